@@ -3,6 +3,7 @@
 // state; the user's input goes back through the control's input entry point
 // (Click, ChooseItem, ...) or its text, posted to the layer's loop.
 #include "platform/qt/control_adapters.h"
+#include "platform/qt/conversions.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_mirror.h"
 #include "platform/ui/button.h"
@@ -31,12 +32,6 @@ namespace platform::qt
 
 namespace
 {
-
-QColor ToQColor(COLORREF colour)
-{
-    return QColor(static_cast<int>(GetRValue(colour)), static_cast<int>(GetGValue(colour)),
-                  static_cast<int>(GetBValue(colour)));
-}
 
 // A control text without its mnemonic marks: "&&" is a literal "&", a
 // single "&" only marks the next letter.

@@ -1,6 +1,7 @@
 #include "platform/qt/list_view_widget.h"
 
 #include "platform/qt/control_adapters.h"
+#include "platform/qt/conversions.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_mirror.h"
 #include "platform/ui/list_view.h"
@@ -29,17 +30,6 @@ namespace
 
 constexpr int kCellPadding = 6;
 const QColor kGridLineColour(0xd8, 0xd8, 0xd8);
-
-QColor ToQColor(COLORREF colour)
-{
-    return QColor(static_cast<int>(GetRValue(colour)), static_cast<int>(GetGValue(colour)),
-                  static_cast<int>(GetBValue(colour)));
-}
-
-QRect ToQRect(const RECT& rect)
-{
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
 
 QFont FontOf(const CellFont* cell, const QFont& base)
 {

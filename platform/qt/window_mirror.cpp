@@ -38,11 +38,6 @@ public:
     }
 };
 
-QRect ToQRect(const RECT& rect)
-{
-    return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-}
-
 } // namespace
 
 class WindowMirror::ApplyScope

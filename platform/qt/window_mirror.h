@@ -6,6 +6,7 @@
 // calls into the system's code itself, which may open a modal dialog.
 #pragma once
 
+#include "platform/qt/conversions.h"
 #include "platform/ui/window.h"
 
 #include <QPointer>
@@ -33,10 +34,7 @@ public:
     virtual void SyncText(Window&, QWidget&) {}
     virtual void SyncContent(Window&, QWidget&) {}
     // Where the widget goes for the window's rectangle (the same by default).
-    virtual QRect Geometry(const RECT& rect, QWidget&)
-    {
-        return QRect(rect.left, rect.top, rect.Width(), rect.Height());
-    }
+    virtual QRect Geometry(const RECT& rect, QWidget&) { return ToQRect(rect); }
     // True when the widget handles typing itself (an edit field): only the
     // dialog keys go from it to the layer.
     virtual bool HandlesKeys() const { return false; }

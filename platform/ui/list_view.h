@@ -18,6 +18,7 @@
 #include "platform/ui/notify.h"
 #include "platform/ui/window.h"
 
+#include <climits>
 #include <functional>
 #include <span>
 #include <string>
@@ -226,6 +227,9 @@ private:
         std::vector<int> order;    // shown rows in display order
         int height = 0;
     };
+
+    // The client y of a row that group view does not show.
+    static constexpr int kHiddenRow = INT_MIN / 2;
 
     bool ValidRow(int row) const { return row >= 0 && row < GetItemCount(); }
     bool ValidColumn(int column) const { return column >= 0 && column < GetColumnCount(); }

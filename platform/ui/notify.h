@@ -4,6 +4,7 @@
 // written against.
 #pragma once
 
+#include "platform/ui/paint_target.h"
 #include "platform/ui/win_types.h"
 
 #include <string>
@@ -87,61 +88,6 @@ inline constexpr UINT CDIS_HOT = 0x0040;
 // Colour values with a meaning of their own.
 inline constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 inline constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
-
-// A font a custom-draw handler selects for a row or a cell. Height in
-// pixels (0: the list's own); weight 400 normal, 700 bold.
-struct CellFont
-{
-    std::u16string face;
-    int height = 0;
-    int weight = 400;
-    bool italic = false;
-    bool underline = false;
-    friend bool operator==(const CellFont&, const CellFont&) = default;
-};
-
-// What a paint pass draws into: the device context of this layer. A backend
-// puts the cells on screen; tests record them.
-struct PaintedCell
-{
-    int row = -1;
-    int subItem = -1; // column index
-    RECT rect;        // in the list's client area
-    std::u16string_view text;
-    int format = 0; // LVCFMT_* alignment of the column
-    int image = -1;
-    COLORREF textColour = 0; // as drawn, selection highlight included
-    COLORREF backColour = 0;
-    bool highlighted = false;       // drawn with the selection colours
-    const CellFont* font = nullptr; // nullptr: the list's font
-};
-
-class PaintTarget
-{
-public:
-    virtual ~PaintTarget() = default;
-    virtual void Cell(const PaintedCell&) {}
-    // A dotted focus rectangle.
-    virtual void FocusRect(const RECT&) {}
-    // The text of an empty list, centred in `rect`.
-    virtual void EmptyText(std::u16string_view, const RECT&) {}
-    // A header item (column index) at `rect`; format carries the sort arrows.
-    virtual void HeaderItem(int /*column*/, const RECT&, std::u16string_view /*text*/,
-                            int /*format*/)
-    {
-    }
-    virtual void GroupHeader(int /*groupId*/, const RECT&, std::u16string_view /*header*/,
-                             UINT /*state*/)
-    {
-    }
-};
-using HDC = PaintTarget*;
-
-inline void DrawFocusRect(HDC hdc, const RECT& rect)
-{
-    if (hdc)
-        hdc->FocusRect(rect);
-}
 
 struct NMCUSTOMDRAW
 {

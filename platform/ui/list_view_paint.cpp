@@ -1,0 +1,267 @@
+// Redraw of the list view and its paint pass through the custom-draw
+// stages.
+#include "platform/ui/list_view.h"
+
+#include "platform/ui/gdi.h"
+#include "platform/ui/message_queue.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace platform
+{
+
+void CListCtrl::Changed()
+{
+    if (!redraw)
+    {
+        changedWhileOff = true;
+        return;
+    }
+    NotifyChanged(WindowChange::Content);
+}
+
+void CListCtrl::LayoutChanged()
+{
+    layoutValid = false;
+    Changed();
+}
+
+void CListCtrl::OnHeaderChanged()
+{
+    if (!IsCreated())
+        return;
+    ClampScroll();
+    Changed();
+}
+
+void CListCtrl::SetRedraw(bool on)
+{
+    if (redraw == on)
+        return;
+    redraw = on;
+    if (on)
+    {
+        changedWhileOff = false;
+        NotifyChanged(WindowChange::Content);
+    }
+}
+
+bool CListCtrl::RedrawItems(int, int)
+{
+    Changed();
+    return true;
+}
+
+std::u16string CListCtrl::GetEmptyText()
+{
+    if (!rows.empty())
+        return {};
+    NMLVEMPTYMARKUP markup{.hdr = {.code = LVN_GETEMPTYMARKUP}};
+    if (!NotifyParent(markup.hdr))
+        return {};
+    if (markup.markup.size() >= static_cast<std::size_t>(L_MAX_URL_LENGTH))
+        markup.markup.resize(static_cast<std::size_t>(L_MAX_URL_LENGTH) - 1);
+    return std::move(markup.markup);
+}
+
+std::u16string CListCtrl::GetToolTipText(POINT point)
+{
+    LVHITTESTINFO hit{.pt = point};
+    if (SubItemHitTest(hit) < 0)
+        return {};
+    NMLVGETINFOTIP tip{.hdr = {.code = LVN_GETINFOTIP},
+                       .cchTextMax = 1024,
+                       .iItem = hit.iItem,
+                       .iSubItem = hit.iSubItem,
+                       .lParam = rows[static_cast<std::size_t>(hit.iItem)].data};
+    NotifyParent(tip.hdr);
+    if (static_cast<int>(tip.text.size()) >= tip.cchTextMax)
+        tip.text.resize(static_cast<std::size_t>(tip.cchTextMax - 1));
+    return std::move(tip.text);
+}
+
+void CListCtrl::Paint(HDC hdc)
+{
+    if (!hdc)
+        return;
+    const RECT client = GetClientRect();
+    if (HeaderHeight() > 0)
+        for (int column : header.GetOrderArray())
+        {
+            RECT rect;
+            header.GetItemRect(column, rect);
+            if (rect.right > 0 && rect.left < client.right && rect.Width() > 0)
+                hdc->HeaderItem(column, rect, header.ItemText(column), header.ItemFormat(column));
+        }
+    if (rows.empty())
+    {
+        const std::u16string text = GetEmptyText();
+        if (!text.empty())
+            hdc->EmptyText(text, RECT{0, BodyTop(), client.right, client.bottom});
+        return;
+    }
+    const int top = BodyTop();
+    if (!groupView)
+    {
+        const int first = scrollY / rowHeight;
+        const int visible = (client.bottom - top + rowHeight - 1) / rowHeight;
+        PaintRows(hdc, first, std::min(GetItemCount(), first + visible));
+        return;
+    }
+    const GroupLayout& lines = Layout();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        RECT rect;
+        GetGroupRect(groups[g].info.iGroupId, rect);
+        if (rect.bottom > top && rect.top < client.bottom)
+            hdc->GroupHeader(groups[g].info.iGroupId, rect, groups[g].info.header,
+                             groups[g].info.state);
+    }
+    std::vector<int> shown;
+    for (int row : lines.order)
+    {
+        const int y = RowTop(row);
+        if (y + rowHeight > top && y < client.bottom)
+            shown.push_back(row);
+    }
+    PaintRowList(hdc, shown);
+}
+
+void CListCtrl::PaintRows(HDC hdc, int first, int last)
+{
+    first = std::max(0, first);
+    last = std::min(last, GetItemCount());
+    if (first >= last)
+        return;
+    std::vector<int> list(static_cast<std::size_t>(last - first));
+    std::iota(list.begin(), list.end(), first);
+    if (groupView)
+        std::erase_if(list, [&](int row) { return RowTop(row) == kHiddenRow; });
+    PaintRowList(hdc, list);
+}
+
+void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
+{
+    if (!hdc)
+        return;
+    paintParent = FromHandle(GetParent());
+    const bool focused = GetFocus() == Handle() && Handle();
+    const bool showSelection = focused || (GetStyle() & LVS_SHOWSELALWAYS);
+    const bool fullRow = (extendedStyle & LVS_EX_FULLROWSELECT) != 0;
+    const RECT client = GetClientRect();
+    const COLORREF highlightText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+    const COLORREF highlightBack = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+
+    // Column positions in display order, once per pass.
+    struct Column
+    {
+        int index;
+        int left;
+        int right;
+        int format;
+    };
+    std::vector<Column> columns;
+    columns.reserve(header.GetOrderArray().size());
+    int x = -scrollX;
+    for (int index : header.GetOrderArray())
+    {
+        const int width = header.ItemWidth(index);
+        columns.push_back(Column{index, x, x + width, header.ItemFormat(index) & HDF_JUSTIFYMASK});
+        x += width;
+    }
+
+    NMLVCUSTOMDRAW draw;
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.hdc = hdc;
+    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    draw.nmcd.rc = client;
+    const LRESULT control = NotifyParent(draw.nmcd.hdr);
+    if (control & CDRF_SKIPDEFAULT)
+    {
+        paintParent = nullptr;
+        return;
+    }
+    const bool itemNotify = (control & CDRF_NOTIFYITEMDRAW) != 0;
+
+    PaintedCell cell;
+    for (int row : rowList)
+    {
+        const Row& stored = rows[static_cast<std::size_t>(row)];
+        const int top = RowTop(row);
+        const RECT bounds{-scrollX, top, x, top + rowHeight};
+        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        draw.nmcd.dwItemSpec = static_cast<UINT_PTR>(row);
+        draw.nmcd.uItemState = ((stored.state & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
+                               ((stored.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+        draw.nmcd.lItemlParam = stored.data;
+        draw.nmcd.rc = bounds;
+        draw.clrText = CLR_DEFAULT;
+        draw.clrTextBk = CLR_DEFAULT;
+        draw.iSubItem = 0;
+        draw.font = nullptr;
+        const LRESULT item = itemNotify ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
+        if (item & CDRF_SKIPDEFAULT)
+            continue;
+        const UINT rowState = draw.nmcd.uItemState;
+        const bool subItemNotify = (item & CDRF_NOTIFYSUBITEMDRAW) != 0;
+
+        for (const Column& column : columns)
+        {
+            draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+            draw.nmcd.uItemState = rowState;
+            draw.nmcd.rc = RECT{column.left, top, column.right, top + rowHeight};
+            draw.iSubItem = column.index;
+            const LRESULT sub = subItemNotify ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
+            if (sub & CDRF_SKIPDEFAULT)
+                continue;
+            const Cell* stored_cell = FindCell(row, column.index);
+            cell.row = row;
+            cell.subItem = column.index;
+            cell.rect = draw.nmcd.rc;
+            cell.text = CellText(row, column.index, stored_cell);
+            cell.format = column.format;
+            cell.image = stored_cell ? stored_cell->image : -1;
+            cell.font = draw.font;
+            cell.highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && showSelection &&
+                               (fullRow || column.index == 0);
+            if (cell.highlighted)
+            {
+                cell.textColour = highlightText;
+                cell.backColour = highlightBack;
+            }
+            else
+            {
+                cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
+                cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
+                                      ? textBackColour
+                                      : draw.clrTextBk;
+            }
+            hdc->Cell(cell);
+            if (sub & CDRF_NOTIFYPOSTPAINT)
+            {
+                draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
+                NotifyParent(draw.nmcd.hdr);
+            }
+        }
+        if ((rowState & CDIS_FOCUS) && focused)
+            hdc->FocusRect(bounds);
+        if (item & CDRF_NOTIFYPOSTPAINT)
+        {
+            draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+            draw.nmcd.uItemState = rowState;
+            draw.nmcd.rc = bounds;
+            draw.iSubItem = 0;
+            NotifyParent(draw.nmcd.hdr);
+        }
+    }
+    if (control & CDRF_NOTIFYPOSTPAINT)
+    {
+        draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
+        draw.nmcd.rc = client;
+        NotifyParent(draw.nmcd.hdr);
+    }
+    paintParent = nullptr;
+}
+
+} // namespace platform
