@@ -44,26 +44,25 @@ bool Running(const std::shared_ptr<platform::WorkerThread>& thread)
 
 } // namespace
 
-HttpRequest::HttpRequest(std::int32_t requestId, platform::HWND notifyWindow,
-                         const HttpRequestOptions& options)
-    : requestId(requestId), notifyWindow(notifyWindow), options(options)
+HttpRequest::HttpRequest(std::int32_t id, platform::HWND window,
+                         const HttpRequestOptions& requestOptions)
+    : requestId(id), notifyWindow(window), options(requestOptions)
 {
     platform::inet::UrlComponents parts;
-    platform::inet::CrackUrl(this->options.url, parts);
+    platform::inet::CrackUrl(options.url, parts);
     scheme = parts.scheme;
     hostName = parts.hostName;
     objectPath = parts.urlPath;
 
     std::string proxy;
-    if (!this->options.proxyHost.empty())
-        proxy = platform::Utf16ToUtf8(this->options.proxyHost) + ":" +
-                std::to_string(this->options.proxyPort);
-    internetHandle = std::make_shared<platform::inet::Session>(
-        platform::EncodeAnsi(this->options.userAgent), proxy);
-    if (!this->options.proxyUser.empty())
-        internetHandle->SetProxyUser(platform::Utf16ToUtf8(this->options.proxyUser));
-    if (!this->options.proxyPassword.empty())
-        internetHandle->SetProxyPassword(platform::Utf16ToUtf8(this->options.proxyPassword));
+    if (!options.proxyHost.empty())
+        proxy = platform::Utf16ToUtf8(options.proxyHost) + ":" + std::to_string(options.proxyPort);
+    internetHandle =
+        std::make_shared<platform::inet::Session>(platform::EncodeAnsi(options.userAgent), proxy);
+    if (!options.proxyUser.empty())
+        internetHandle->SetProxyUser(platform::Utf16ToUtf8(options.proxyUser));
+    if (!options.proxyPassword.empty())
+        internetHandle->SetProxyPassword(platform::Utf16ToUtf8(options.proxyPassword));
 }
 
 std::shared_ptr<HttpRequest> HttpRequest::Create(std::int32_t requestId,

@@ -77,8 +77,7 @@ public:
     inner::ReceiveBuffer receiveBuffer;
 
 private:
-    HttpRequest(std::int32_t requestId, platform::HWND notifyWindow,
-                const HttpRequestOptions& options);
+    HttpRequest(std::int32_t id, platform::HWND window, const HttpRequestOptions& requestOptions);
     void Start();
     void RunConnect(std::shared_ptr<platform::inet::Session> session);
     void RunTransfer(std::shared_ptr<platform::inet::Request> request);

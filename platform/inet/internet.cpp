@@ -41,10 +41,18 @@ bool IsValidHost(std::string_view host)
 // host:port as it goes into a Host header or CONNECT line; IPv6 bracketed.
 std::string Authority(const std::string& host, int port, bool withPort)
 {
-    std::string out =
-        host.find(':') != std::string::npos && host.front() != '[' ? "[" + host + "]" : host;
+    const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+    std::string out;
+    if (bracket)
+        out.push_back('[');
+    out.append(host);
+    if (bracket)
+        out.push_back(']');
     if (withPort)
-        out += ":" + std::to_string(port);
+    {
+        out.push_back(':');
+        out.append(std::to_string(port));
+    }
     return out;
 }
 
@@ -229,17 +237,17 @@ std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, 
 
 // ---------------------------------------------------------------- Connection
 
-Connection::Connection(std::shared_ptr<Link> link, std::string host, int port, bool secure,
-                       bool viaProxy, std::string agent, std::string proxyAuthorization)
-    : link(std::move(link)), host(std::move(host)), port(port), secure(secure), viaProxy(viaProxy),
-      agent(std::move(agent)), proxyAuthorization(std::move(proxyAuthorization))
+Connection::Connection(std::shared_ptr<Link> socketLink, std::string hostName, int portNumber,
+                       bool tls, bool proxied, std::string userAgent, std::string authorization)
+    : link(std::move(socketLink)), host(std::move(hostName)), port(portNumber), secure(tls),
+      viaProxy(proxied), agent(std::move(userAgent)), proxyAuthorization(std::move(authorization))
 {
 }
 
 // ---------------------------------------------------------------- Request
 
-Request::Request(std::shared_ptr<Connection> connection, std::string verb, std::string path)
-    : connection(std::move(connection)), verb(std::move(verb)), path(std::move(path))
+Request::Request(std::shared_ptr<Connection> on, std::string method, std::string target)
+    : connection(std::move(on)), verb(std::move(method)), path(std::move(target))
 {
 }
 
@@ -379,7 +387,7 @@ bool Request::ReadHead()
             }
             if ((line.front() == ' ' || line.front() == '\t') && !fields.empty())
             {
-                fields.back().second += " " + std::string(Trim(line));
+                fields.back().second.append(" ").append(Trim(line));
                 continue;
             }
             const size_t colon = line.find(':');

@@ -73,8 +73,8 @@ private:
 class Connection
 {
 public:
-    Connection(std::shared_ptr<Link> link, std::string host, int port, bool secure, bool viaProxy,
-               std::string agent, std::string proxyAuthorization);
+    Connection(std::shared_ptr<Link> socketLink, std::string hostName, int portNumber, bool tls,
+               bool proxied, std::string userAgent, std::string authorization);
 
     void Close() { link->Cancel(); }
 
@@ -99,9 +99,9 @@ private:
 class Request
 {
 public:
-    // `path` is the path with query as the caller wrote it; bytes that
+    // `target` is the path with query as the caller wrote it; bytes that
     // cannot stand in a request target are escaped when it is sent.
-    Request(std::shared_ptr<Connection> connection, std::string verb, std::string path);
+    Request(std::shared_ptr<Connection> on, std::string method, std::string target);
 
     // Worker thread: sends the request (extra header lines, each ending in
     // CR LF, and a body when not empty) and reads the response headers.

@@ -212,6 +212,38 @@ bool Link::ConnectTcp(const std::string& host, int port)
     return false;
 }
 
+template <typename Call> Link::TlsResult Link::CallTls(Call call)
+{
+    for (;;)
+    {
+        if (Cancelled())
+            return TlsResult::Failed;
+        ERR_clear_error();
+        const int result = call();
+        if (result == 1)
+            return TlsResult::Done;
+        switch (SSL_get_error(ssl, result))
+        {
+        case SSL_ERROR_WANT_READ:
+            if (!WaitReady(POLLIN))
+                return TlsResult::Failed;
+            break;
+        case SSL_ERROR_WANT_WRITE:
+            if (!WaitReady(POLLOUT))
+                return TlsResult::Failed;
+            break;
+        case SSL_ERROR_ZERO_RETURN:
+            return TlsResult::Closed;
+        case SSL_ERROR_SSL:
+            return ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING
+                       ? TlsResult::Cut
+                       : TlsResult::Failed;
+        default:
+            return TlsResult::Failed;
+        }
+    }
+}
+
 bool Link::StartTls(const std::string& host)
 {
     if (Cancelled() || fd < 0)
@@ -230,26 +262,8 @@ bool Link::StartTls(const std::string& host)
         return false;
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
 
-    for (;;)
-    {
-        ERR_clear_error();
-        const int result = SSL_do_handshake(ssl);
-        if (result == 1)
-            break;
-        const int error = SSL_get_error(ssl, result);
-        if (error == SSL_ERROR_WANT_READ)
-        {
-            if (!WaitReady(POLLIN))
-                return false;
-        }
-        else if (error == SSL_ERROR_WANT_WRITE)
-        {
-            if (!WaitReady(POLLOUT))
-                return false;
-        }
-        else
-            return false;
-    }
+    if (CallTls([this] { return SSL_do_handshake(ssl); }) != TlsResult::Done)
+        return false;
     return SSL_get_verify_result(ssl) == X509_V_OK && !Cancelled();
 }
 
@@ -264,26 +278,10 @@ bool Link::WriteAll(std::string_view data)
         if (ssl)
         {
             size_t written = 0;
-            ERR_clear_error();
-            const int result = SSL_write_ex(ssl, data.data(), data.size(), &written);
-            if (result == 1)
-            {
-                data.remove_prefix(written);
-                continue;
-            }
-            const int error = SSL_get_error(ssl, result);
-            if (error == SSL_ERROR_WANT_WRITE)
-            {
-                if (!WaitReady(POLLOUT))
-                    return false;
-            }
-            else if (error == SSL_ERROR_WANT_READ)
-            {
-                if (!WaitReady(POLLIN))
-                    return false;
-            }
-            else
+            if (CallTls([&] { return SSL_write_ex(ssl, data.data(), data.size(), &written); }) !=
+                TlsResult::Done)
                 return false;
+            data.remove_prefix(written);
         }
         else
         {
@@ -315,28 +313,17 @@ ReadResult Link::Read(char* buffer, size_t size, size_t& count)
             return ReadResult::Failed;
         if (ssl)
         {
-            ERR_clear_error();
-            const int result = SSL_read_ex(ssl, buffer, size, &count);
-            if (result == 1)
+            switch (CallTls([&] { return SSL_read_ex(ssl, buffer, size, &count); }))
+            {
+            case TlsResult::Done:
                 return ReadResult::Data;
-            const int error = SSL_get_error(ssl, result);
-            if (error == SSL_ERROR_WANT_READ)
-            {
-                if (!WaitReady(POLLIN))
-                    return ReadResult::Failed;
-            }
-            else if (error == SSL_ERROR_WANT_WRITE)
-            {
-                if (!WaitReady(POLLOUT))
-                    return ReadResult::Failed;
-            }
-            else if (error == SSL_ERROR_ZERO_RETURN)
+            case TlsResult::Closed:
                 return ReadResult::End;
-            else if (error == SSL_ERROR_SSL &&
-                     ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+            case TlsResult::Cut:
                 return Cancelled() ? ReadResult::Failed : ReadResult::AbruptEnd;
-            else
+            case TlsResult::Failed:
                 return ReadResult::Failed;
+            }
         }
         else
         {

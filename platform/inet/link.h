@@ -59,6 +59,17 @@ private:
     // cancellation.
     ::addrinfo* Resolve(const std::string& host, int port);
     bool WaitReady(short events);
+
+    enum class TlsResult
+    {
+        Done,   // the call succeeded
+        Closed, // the peer sent close_notify
+        Cut,    // the stream ended without close_notify
+        Failed  // error or cancelled
+    };
+    // Runs one TLS call (handshake, read or write) until it succeeds or
+    // fails, waiting on the socket whenever TLS wants to read or write.
+    template <typename Call> TlsResult CallTls(Call call);
     bool RegisterSocket(int newFd);
 
     std::atomic<bool> cancelled{false};
