@@ -1,8 +1,12 @@
-// 200 concurrent HTTPS GETs to quotesim on loopback: the whole batch's wall
-// time and CPU time, this program's engine against
-// `curl --parallel --parallel-max 200` on the same server in the same run.
+// Batches of HTTPS GETs to quotesim on loopback, this program's engine side
+// by side with `curl --parallel --parallel-max N` on the same server in the
+// same run: 200 and 1,000 requests with bodies of 1 byte and of 64 KiB, the
+// wall time and the CPU time (user + system) of each batch. Both keep at most
+// N requests in flight. Also the time AddRequest holds the user-interface
+// thread: over a whole batch, and for four requests added while a batch of N
+// is in flight (three index requests and one paced request of a click).
 //
-//   build/bench/bench_http_batch [rounds] [requests]
+//   build/bench/bench_http_batch [rounds] [N]
 //
 // quotesim runs as its own process (build/quotesim, or $QUOTESIM), so the
 // CPU figures are the clients' alone: ours from getrusage(RUSAGE_SELF), curl's
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +34,9 @@ struct Figures
 {
     double wallMs = 0;
     double cpuMs = 0;
+    double addTotalMs = 0; // inside AddRequest, the whole batch
+    double addMaxMs = 0;   // the longest single AddRequest
+    int good = 0;
 };
 
 double CpuMs(const rusage& usage)
@@ -44,78 +52,128 @@ double Now()
         .count();
 }
 
-std::string Url(int i)
+std::string Url(int i, int bodyBytes)
 {
-    return "https://finnhub.io/api/v1/quote?symbol=SYM" + std::to_string(i) + "&token=fh-test-key";
+    return "https://finnhub.io/api/v1/quote?symbol=SYM" + std::to_string(i) +
+           "&token=fh-test-key&sim=body=" + std::to_string(bodyBytes);
 }
 
 class BatchManager : public HttpRequestManager
 {
 public:
+    BatchManager(int total, int parallel, int size)
+        : requests(total), inFlightMax(parallel), bodyBytes(size)
+    {
+    }
+
     void OnRequestFinished(HttpRequest& request) override
     {
         ++finished;
         if (request.statusCode == 200 && request.readCompleted &&
-            request.BytesReceived() == request.contentLength)
+            request.BytesReceived() == request.contentLength &&
+            request.TakeReceived().size() == static_cast<size_t>(bodyBytes))
             ++good;
-        request.TakeReceived();
+        Refill();
     }
+
+    // Adds requests until N are in flight or all have been issued.
+    void Refill()
+    {
+        while (issued < requests && issued - finished < inFlightMax)
+            Add(Url(issued++, bodyBytes));
+    }
+
+    void Add(const std::string& url)
+    {
+        HttpRequestOptions options;
+        options.url.assign(url.begin(), url.end());
+        options.userAgent.clear();
+        const double start = Now();
+        AddRequest(options);
+        const double took = Now() - start;
+        addTotalMs += took;
+        addMaxMs = std::max(addMaxMs, took);
+    }
+
+    bool Idle() const { return runningRequests.empty() && closingRequests.empty(); }
+
+    const int requests;
+    const int inFlightMax;
+    const int bodyBytes;
+    int issued = 0;
     int finished = 0;
     int good = 0;
-    bool Idle() const { return runningRequests.empty() && closingRequests.empty(); }
+    double addTotalMs = 0;
+    double addMaxMs = 0;
 };
 
-Figures RunOurs(int requests, int& good)
+void WaitUntilIdle(BatchManager& manager)
 {
-    BatchManager manager;
+    while (!manager.Idle())
+        WaitWithMessagePump(10);
+}
+
+Figures RunOurs(int requests, int parallel, int bodyBytes)
+{
+    BatchManager manager(requests, parallel, bodyBytes);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const double start = Now();
-    for (int i = 0; i < requests; ++i)
-    {
-        HttpRequestOptions options;
-        const std::string url = Url(i);
-        options.url.assign(url.begin(), url.end());
-        options.userAgent.clear();
-        manager.AddRequest(options);
-    }
+    manager.Refill();
     while (manager.finished < requests)
         WaitWithMessagePump(1);
     const double wall = Now() - start;
-    // Let the pump destroy the requests, outside the measured time.
-    while (!manager.Idle())
-        WaitWithMessagePump(10);
+    // Let the pump destroy the requests; that is work of the batch too.
+    WaitUntilIdle(manager);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    good = manager.good;
-    return {wall, CpuMs(after) - CpuMs(before)};
+    return {wall, CpuMs(after) - CpuMs(before), manager.addTotalMs, manager.addMaxMs, manager.good};
 }
 
-Figures RunCurl(int requests, const std::string& caFile, const std::string& connectTo,
-                const std::string& configFile)
+// Four AddRequest calls made while N requests are in flight: the time the
+// user-interface thread is held by a click.
+double ClickHoldMs(int parallel)
+{
+    BatchManager manager(parallel, parallel, 1);
+    manager.Refill();
+    WaitWithMessagePump(5);
+    const double start = Now();
+    for (int i = 0; i < 4; ++i)
+        manager.Add(Url(100000 + i, 1));
+    const double held = Now() - start;
+    while (manager.finished < parallel + 4)
+        WaitWithMessagePump(1);
+    WaitUntilIdle(manager);
+    return held;
+}
+
+Figures RunCurl(int requests, int parallel, int bodyBytes, const std::string& caFile,
+                const std::string& connectTo, const std::string& configFile)
 {
     {
         std::ofstream config(configFile);
         for (int i = 0; i < requests; ++i)
-            config << "url = \"" << Url(i) << "\"\noutput = \"/dev/null\"\n";
+            config << "url = \"" << Url(i, bodyBytes) << "\"\noutput = \"/dev/null\"\n";
     }
+    const std::string maxText = std::to_string(parallel);
     const double start = Now();
     const pid_t child = fork();
     if (child == 0)
     {
         std::freopen("/dev/null", "w", stderr);
-        execlp("curl", "curl", "--silent", "--no-progress-meter", "--parallel", "--parallel-max",
-               "200", "--cacert", caFile.c_str(), "--connect-to", connectTo.c_str(), "--config",
-               configFile.c_str(), static_cast<char*>(nullptr));
+        execlp("curl", "curl", "--silent", "--fail", "--parallel", "--parallel-max",
+               maxText.c_str(), "--cacert", caFile.c_str(), "--connect-to", connectTo.c_str(),
+               "--config", configFile.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
     const double wall = Now() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ok)
         std::fprintf(stderr, "curl failed (status %d)\n", status);
-    return {wall, CpuMs(usage)};
+    return {wall, CpuMs(usage), 0, 0, ok ? requests : 0};
 }
 
 double Median(std::vector<double> values)
@@ -124,12 +182,21 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+struct Series
+{
+    int requests;
+    int bodyBytes;
+    std::vector<double> oursWall, oursCpu, curlWall, curlCpu, addTotal, addMax;
+    int worstGood;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const int requests = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // curl takes at most 300 transfers at once.
+    const int parallel = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 300) : 200;
     const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
     const std::string quotesim = std::getenv("QUOTESIM")
                                      ? std::getenv("QUOTESIM")
@@ -168,33 +235,53 @@ int main(int argc, char** argv)
     setenv("SSL_CERT_FILE", caFile.c_str(), 1);
     setenv("BRINDLE_CONNECT_TO", connectTo.c_str(), 1);
 
-    std::vector<double> oursWall, oursCpu, curlWall, curlCpu;
-    int worstGood = requests;
-    int warmUpGood = 0;
-    RunOurs(10, warmUpGood); // warm-up
+    std::vector<Series> series = {
+        {200, 1, {}, {}, {}, {}, {}, {}, 200},
+        {200, 65536, {}, {}, {}, {}, {}, {}, 200},
+        {1000, 1, {}, {}, {}, {}, {}, {}, 1000},
+        {1000, 65536, {}, {}, {}, {}, {}, {}, 1000},
+    };
+    std::vector<double> clicks;
+    RunOurs(20, parallel, 1); // warm-up
     for (int round = 0; round < rounds; ++round)
     {
-        int good = 0;
-        const Figures ours = RunOurs(requests, good);
-        worstGood = std::min(worstGood, good);
-        const Figures curl = RunCurl(requests, caFile, connectTo, (dir / "curl.cfg").string());
-        oursWall.push_back(ours.wallMs);
-        oursCpu.push_back(ours.cpuMs);
-        curlWall.push_back(curl.wallMs);
-        curlCpu.push_back(curl.cpuMs);
-        std::printf("round %d: ours %.1f ms wall %.1f ms CPU | curl %.1f ms wall %.1f ms CPU\n",
-                    round + 1, ours.wallMs, ours.cpuMs, curl.wallMs, curl.cpuMs);
+        for (Series& s : series)
+        {
+            const Figures ours = RunOurs(s.requests, parallel, s.bodyBytes);
+            const Figures curl = RunCurl(s.requests, parallel, s.bodyBytes, caFile, connectTo,
+                                         (dir / "curl.cfg").string());
+            s.worstGood = std::min({s.worstGood, ours.good, curl.good});
+            s.oursWall.push_back(ours.wallMs);
+            s.oursCpu.push_back(ours.cpuMs);
+            s.curlWall.push_back(curl.wallMs);
+            s.curlCpu.push_back(curl.cpuMs);
+            s.addTotal.push_back(ours.addTotalMs);
+            s.addMax.push_back(ours.addMaxMs);
+            std::printf("round %d, %4d x %5d B: ours %7.1f ms wall %7.1f ms CPU | curl %7.1f ms "
+                        "wall %7.1f ms CPU\n",
+                        round + 1, s.requests, s.bodyBytes, ours.wallMs, ours.cpuMs, curl.wallMs,
+                        curl.cpuMs);
+        }
+        clicks.push_back(ClickHoldMs(parallel));
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     std::filesystem::remove_all(dir);
 
-    const double ow = Median(oursWall), oc = Median(oursCpu);
-    const double cw = Median(curlWall), cc = Median(curlCpu);
-    std::printf("\n%d concurrent HTTPS GETs, median of %d rounds\n", requests, rounds);
-    std::printf("  ours: %8.1f ms wall  %8.1f ms CPU  (%d/%d complete)\n", ow, oc, worstGood,
-                requests);
-    std::printf("  curl: %8.1f ms wall  %8.1f ms CPU\n", cw, cc);
-    std::printf("  ours/curl: wall %.2fx  CPU %.2fx  (goal: each within 1.5x)\n", ow / cw, oc / cc);
+    std::printf("\nHTTPS GETs, at most %d in flight, median of %d rounds\n", parallel, rounds);
+    std::printf("%-14s %10s %10s %10s %10s %7s %7s %8s %8s %6s\n", "batch", "ours wall", "ours CPU",
+                "curl wall", "curl CPU", "wall x", "CPU x", "add sum", "add max", "good");
+    for (const Series& s : series)
+    {
+        const double ow = Median(s.oursWall), oc = Median(s.oursCpu);
+        const double cw = Median(s.curlWall), cc = Median(s.curlCpu);
+        std::printf("%4d x %5d B %8.1f ms %7.1f ms %7.1f ms %7.1f ms %6.2fx %6.2fx %5.1f ms %5.2f "
+                    "ms %6d\n",
+                    s.requests, s.bodyBytes, ow, oc, cw, cc, ow / cw, oc / cc, Median(s.addTotal),
+                    Median(s.addMax), s.worstGood);
+    }
+    std::printf("four AddRequest calls with %d in flight: %.2f ms (median; goal under 16 ms)\n",
+                parallel, Median(clicks));
+    std::printf("goal: ours within 1.2x of curl's wall time and CPU\n");
     return 0;
 }
