@@ -1,9 +1,14 @@
 #include "platform/files/atomic_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +38,136 @@ public:
         fd = -1;
         return result == 0;
     }
+    // Hands the descriptor on; this object no longer closes it.
+    int Release()
+    {
+        const int handed = fd;
+        fd = -1;
+        return handed;
+    }
 
 private:
     int fd;
 };
+
+constexpr std::string_view kTempMark = ".brindle-";
+constexpr std::string_view kTempEnd = ".tmp";
+// Room left in a file name (255 bytes) for the target's name.
+constexpr size_t kMaxTargetPart = 200;
+
+bool AllOf(std::string_view text, bool (*accept)(char))
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!accept(c))
+            return false;
+    return true;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f');
+}
+
+// The writer's process id in a temporary file name
+// ".<name>.brindle-<pid>-<random>.tmp", or nothing for any other name.
+std::optional<pid_t> WriterOfTemporary(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTempEnd))
+        return std::nullopt;
+    name.remove_suffix(kTempEnd.size());
+    const size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos || !AllOf(name.substr(dash + 1), IsHexDigit))
+        return std::nullopt;
+    name = name.substr(0, dash);
+    const size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0)
+        return std::nullopt;
+    const std::string_view digits = name.substr(mark + kTempMark.size());
+    pid_t pid = 0;
+    if (!AllOf(digits, IsDigit) ||
+        std::from_chars(digits.data(), digits.data() + digits.size(), pid).ec != std::errc() ||
+        pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+// The writer's process id in a temporary file name of earlier versions,
+// "<target>.tmp-<pid>-<digits>", for that one target only.
+std::optional<pid_t> WriterOfOldTemporary(std::string_view name, std::string_view target)
+{
+    const std::string_view mark = ".tmp-";
+    if (!name.starts_with(target) || name.substr(target.size()).substr(0, mark.size()) != mark)
+        return std::nullopt;
+    name.remove_prefix(target.size() + mark.size());
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !AllOf(name.substr(dash + 1), IsDigit))
+        return std::nullopt;
+    pid_t pid = 0;
+    if (!AllOf(name.substr(0, dash), IsDigit) ||
+        std::from_chars(name.data(), name.data() + dash, pid).ec != std::errc() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool ProcessIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Whether the writer of the temporary file `name` in the open folder `dir`
+// has ended: a live writer holds a lock on it. A file this process may not
+// open is judged by the process id in its name.
+bool WriterHasEnded(int dir, const char* name, pid_t pid)
+{
+    Fd file(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
+        return errno == EACCES && ProcessIsGone(pid);
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    // The name must still be the file that was locked.
+    struct stat opened, named;
+    return ::fstat(file.Get(), &opened) == 0 &&
+           ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Removes temporary files in `folder` left by saves that were cut short
+// (the process was killed or the machine stopped).
+void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view target)
+{
+    const int dirFd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir)
+    {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string_view name = entry->d_name;
+        if (const auto pid = WriterOfTemporary(name))
+        {
+            if (WriterHasEnded(dirFd, entry->d_name, *pid))
+                ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        else if (const auto oldPid = WriterOfOldTemporary(name, target))
+        {
+            if (ProcessIsGone(*oldPid))
+                ::unlinkat(dirFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -52,17 +183,36 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Opens a new file with a unique name beside `target`.
+// Opens a new, locked file with a unique temporary name beside `target`.
 int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::filesystem::path& name)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string base = "." + target.filename().string().substr(0, kMaxTargetPart);
+    base += kTempMark;
+    base += std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        name = target;
-        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        char number[17];
+        std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(random()));
+        name = target.parent_path() / (base + number + std::string(kTempEnd));
+        Fd fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.Get() < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another process's clean-up may have taken the file away between the
+        // open and the lock: then try another name.
+        struct stat info;
+        if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &info) != 0)
+        {
+            ::unlink(name.c_str());
+            return -1;
+        }
+        if (info.st_nlink == 0)
+            continue;
+        return fd.Release();
     }
     return -1;
 }
@@ -75,28 +225,59 @@ bool SyncFolder(const std::filesystem::path& folder)
     return ::fsync(dir.Get()) == 0 && dir.Close();
 }
 
-// The file a symbolic link leads to, so that saving through a link updates
-// the file it names instead of putting a plain file in place of the link.
-std::filesystem::path FileToReplace(const std::filesystem::path& path)
+// The file to replace: `path` itself, or for a symbolic link the file it
+// leads to, so that saving through a link updates that file instead of
+// putting a plain file in place of the link. Nothing for a link that leads
+// nowhere or into a loop.
+std::optional<std::filesystem::path> FileToReplace(const std::filesystem::path& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error))
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    return error ? path : target;
+    std::error_code error;
+    std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (error)
+        return std::nullopt;
+    return target;
 }
 
 } // namespace
 
+bool IsSaveTemporaryName(std::string_view name)
+{
+    return WriterOfTemporary(name).has_value();
+}
+
 bool ReplaceFileAtomically(const std::filesystem::path& given, std::string_view bytes, mode_t mode)
 {
-    const std::filesystem::path path = FileToReplace(given);
+    const std::optional<std::filesystem::path> found = FileToReplace(given);
+    if (!found)
+        return false;
+    const std::filesystem::path& path = *found;
+    RemoveStaleTemporaries(path.parent_path(), path.filename().string());
+
+    // A file that is replaced passes on its permission bits and owner.
+    struct stat old;
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
     std::filesystem::path temporary;
-    Fd fd(CreateTemporary(path, mode, temporary));
+    Fd fd(CreateTemporary(path, replacing ? 0600 : mode, temporary));
     if (fd.Get() < 0)
         return false;
-    const bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
-                         ::rename(temporary.c_str(), path.c_str()) == 0;
+    // The lock stays until the rename is done, so that no other save takes
+    // this file for one left behind.
+    const Fd lock(::dup(fd.Get()));
+    bool written = lock.Get() >= 0;
+    if (written && replacing)
+    {
+        struct stat made;
+        if (::fstat(fd.Get(), &made) == 0 &&
+            (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
+            (void)::fchown(fd.Get(), old.st_uid, old.st_gid); // allowed for root only
+        written = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
+    }
+    written = written && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
+              ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written)
     {
         ::unlink(temporary.c_str());
@@ -107,24 +288,24 @@ bool ReplaceFileAtomically(const std::filesystem::path& given, std::string_view 
     return SyncFolder(path.parent_path());
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+ReadOutcome ReadFileContent(const std::filesystem::path& path, std::string& content)
 {
+    content.clear();
     // Without O_NONBLOCK a FIFO of that name would block the open until a
     // writer comes; regular files read the same either way.
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0)
-        return std::nullopt;
+        return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
     struct stat info;
     if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    std::string content;
+        return ReadOutcome::failed;
     try
     {
         content.resize(static_cast<size_t>(info.st_size));
     }
     catch (const std::exception&)
     {
-        return std::nullopt; // too big to hold counts as unreadable
+        return ReadOutcome::failed; // too big to hold
     }
     size_t done = 0;
     while (done < content.size())
@@ -133,9 +314,20 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return std::nullopt; // a short read counts as unreadable
+        {
+            std::string().swap(content);
+            return ReadOutcome::failed; // an error or a short read
+        }
         done += static_cast<size_t>(got);
     }
+    return ReadOutcome::read;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
+{
+    std::string content;
+    if (ReadFileContent(path, content) != ReadOutcome::read)
+        return std::nullopt;
     return content;
 }
 

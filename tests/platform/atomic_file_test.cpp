@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -31,15 +36,55 @@ TEST(ReplaceFileAtomically, CreatesAndReplaces)
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
-TEST(ReplaceFileAtomically, ReplacesAReadOnlyFileAndGivesTheNewOneTheMode)
+// A file that is replaced keeps its permission bits; a new one takes the
+// mode asked for, less the umask.
+TEST(ReplaceFileAtomically, KeepsThePermissionBitsOfTheFileItReplaces)
 {
+    struct Case
+    {
+        const char* name;
+        std::optional<mode_t> existing;
+        mode_t asked;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"private file stays private", 0600, 0644, 0600},
+        {"read-only file stays read-only", 0444, 0600, 0444},
+        {"group-readable file stays so", 0640, 0600, 0640},
+        {"settings-like file opened up by its owner", 0644, 0600, 0644},
+        {"new private file", std::nullopt, 0600, 0600},
+        {"new file under the umask", std::nullopt, 0666, 0644},
+    };
+    const mode_t previousMask = ::umask(022);
+    for (const Case& c : cases)
+    {
+        const TempDir dir;
+        if (c.existing)
+        {
+            dir.Write("f.txt", "old");
+            ::chmod((dir / "f.txt").c_str(), *c.existing);
+        }
+        EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "f.txt", "new", c.asked)) << c.name;
+        EXPECT_EQ(dir.Read("f.txt"), "new") << c.name;
+        struct stat info;
+        ASSERT_EQ(::stat((dir / "f.txt").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected) << c.name;
+    }
+    ::umask(previousMask);
+}
+
+TEST(ReplaceFileAtomically, KeepsTheOwnerOfTheFileItReplaces)
+{
+    if (!IgnoresPermissions())
+        GTEST_SKIP() << "only root may give a file to another user";
     const TempDir dir;
     dir.Write("f.txt", "old");
-    fs::permissions(dir / "f.txt", fs::perms::owner_read);
-    EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "f.txt", "new", 0600));
-    EXPECT_EQ(dir.Read("f.txt"), "new");
-    EXPECT_EQ(fs::status(dir / "f.txt").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(::chown((dir / "f.txt").c_str(), 4321, 4322), 0);
+    EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "f.txt", "new"));
+    struct stat info;
+    ASSERT_EQ(::stat((dir / "f.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
 }
 
 TEST(ReplaceFileAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
@@ -73,6 +118,157 @@ TEST(ReplaceFileAtomically, SavingThroughALinkReplacesTheFileItNames)
     EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "link.txt", "new"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
     EXPECT_EQ(dir.Read("real/f.txt"), "new");
+}
+
+TEST(ReplaceFileAtomically, RefusesLinksThatLeadNowhere)
+{
+    struct Case
+    {
+        const char* name;
+        const char* linkTo;
+    };
+    const Case cases[] = {
+        {"dangling link", "missing.txt"},
+        {"link to itself", "link.txt"},
+        {"loop of two links", "other.txt"},
+        {"link into a missing folder", "missing/f.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        const TempDir dir;
+        fs::create_symlink(c.linkTo, dir / "link.txt");
+        fs::create_symlink("link.txt", dir / "other.txt");
+        EXPECT_FALSE(platform::ReplaceFileAtomically(dir / "link.txt", "new")) << c.name;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.txt")) << c.name;
+        EXPECT_EQ(fs::read_symlink(dir / "link.txt"), c.linkTo) << c.name;
+        EXPECT_EQ(EntriesIn(dir.Path()), 2u) << c.name;
+    }
+}
+
+// A hard link is a second name of the old file: it keeps the old content.
+TEST(ReplaceFileAtomically, BreaksHardLinks)
+{
+    const TempDir dir;
+    dir.Write("f.txt", "old");
+    fs::create_hard_link(dir / "f.txt", dir / "alias.txt");
+    EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "f.txt", "new"));
+    EXPECT_EQ(dir.Read("f.txt"), "new");
+    EXPECT_EQ(dir.Read("alias.txt"), "old");
+}
+
+TEST(ReplaceFileAtomically, WorksForTheLongestFileNames)
+{
+    const TempDir dir;
+    const std::string name(255, 'n');
+    EXPECT_TRUE(platform::ReplaceFileAtomically(dir / name, "x"));
+    EXPECT_EQ(dir.Read(name), "x");
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(IsSaveTemporaryName, KnowsItsOwnNamesOnly)
+{
+    struct Case
+    {
+        std::string_view name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {".portfolios.txt.brindle-1234-00ff00ff00ff00ff.tmp", true},
+        {".x.brindle-1-a.tmp", true},
+        {"portfolios.txt", false},
+        {"portfolios.txt.tmp", false},
+        {"portfolios.txt.tmp-1234-5678", false},
+        {".portfolios.txt.brindle-12x4-00ff.tmp", false},
+        {".portfolios.txt.brindle--00ff.tmp", false},
+        {".portfolios.txt.brindle-0-00ff.tmp", false},
+        {".portfolios.txt.brindle-1234-00FF.tmp", false},
+        {".portfolios.txt.brindle-1234-.tmp", false},
+        {".brindle-1234-00ff.tmp", false},
+        {".portfolios.txt.brindle-1234-00ff", false},
+        {"x.brindle-1234-00ff.tmp", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::IsSaveTemporaryName(c.name), c.expected) << c.name;
+}
+
+// A process id that no process has (the child has ended and been reaped).
+pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(ReplaceFileAtomically, RemovesTemporariesOfEndedSavesOnly)
+{
+    const TempDir dir;
+    const std::string dead = std::to_string(EndedProcessId());
+    const std::string alive = std::to_string(::getpid());
+    struct File
+    {
+        std::string name;
+        bool removed;
+    };
+    const File files[] = {
+        {".f.txt.brindle-" + dead + "-0123456789abcdef.tmp", true},
+        {".other.txt.brindle-" + dead + "-1.tmp", true},
+        {".other.txt.brindle-" + alive + "-2.tmp", true}, // no lock held: not being written
+        {".f.txt.brindle-" + alive + "-3.tmp", false},    // locked below: a save under way
+        {"f.txt.tmp-" + dead + "-123456", true},          // left by earlier versions
+        {"f.txt.tmp-" + alive + "-123456", false},
+        {"other.txt.tmp-" + dead + "-123456", false}, // earlier names: only the target's
+        {"f.txt.tmp", false},
+        {"f.txt.brindle-" + dead + "-1.tmp", false},
+    };
+    for (const File& file : files)
+        dir.Write(file.name, std::string(1000, 'x'));
+    const int writing = ::open((dir / files[3].name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+
+    EXPECT_TRUE(platform::ReplaceFileAtomically(dir / "f.txt", "new"));
+    ::close(writing);
+    for (const File& file : files)
+        EXPECT_EQ(dir.Exists(file.name), !file.removed) << file.name;
+    EXPECT_EQ(dir.Read("f.txt"), "new");
+}
+
+TEST(ReadFileContent, TellsAMissingFileFromOneThatCannotBeRead)
+{
+    const TempDir dir;
+    dir.Write("f.txt", "content");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("missing.txt", dir / "dangling");
+    fs::create_symlink("loop", dir / "loop");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    struct Case
+    {
+        const char* name;
+        platform::ReadOutcome expected;
+    };
+    const Case cases[] = {
+        {"f.txt", platform::ReadOutcome::read},
+        {"missing.txt", platform::ReadOutcome::missing},
+        {"dangling", platform::ReadOutcome::missing},
+        {"loop", platform::ReadOutcome::failed},
+        {"folder", platform::ReadOutcome::failed},
+        {"fifo", platform::ReadOutcome::failed},
+        {"f.txt/below", platform::ReadOutcome::failed},
+    };
+    for (const Case& c : cases)
+    {
+        std::string content = "stale";
+        EXPECT_EQ(platform::ReadFileContent(dir / c.name, content), c.expected) << c.name;
+        EXPECT_EQ(content, c.expected == platform::ReadOutcome::read ? "content" : "") << c.name;
+    }
+    if (!IgnoresPermissions())
+    {
+        ::chmod((dir / "f.txt").c_str(), 0);
+        std::string content;
+        EXPECT_EQ(platform::ReadFileContent(dir / "f.txt", content), platform::ReadOutcome::failed);
+    }
 }
 
 TEST(ReadWholeFile, ReadsRegularFilesOnly)
