@@ -1,13 +1,13 @@
 #include "platform/profile/profile_store.h"
 
 #include "platform/files/atomic_file.h"
+#include "platform/text/case_fold.h"
 #include "platform/text/code_page.h"
 
-#include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <system_error>
+#include <utility>
 
 namespace platform
 {
@@ -15,224 +15,21 @@ namespace platform
 namespace
 {
 
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
-
-// ---- Writing -----------------------------------------------------------
-
-// A text that a quoted .reg string carries exactly: no control characters
-// (a line break would end the line) and nothing UTF-8 cannot hold.
-bool QuotesCleanly(std::u16string_view text)
+// A section or value name that can stand in the file's lines.
+bool IsStorableName(std::u16string_view name)
 {
-    for (char16_t c : text)
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    return !HasUnpairedSurrogate(text);
+    return name.find_first_of(u"\r\n") == std::u16string_view::npos;
 }
 
-std::string Quoted(std::u16string_view text)
+// Creates the missing folders of `folder`, each private to its owner. A
+// folder that exists keeps its permissions.
+void CreateFolders(const std::filesystem::path& folder)
 {
-    std::string out = "\"";
-    for (char c : Utf16ToUtf8(text))
-    {
-        if (c == '\\' || c == '"')
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
-std::string HexBytes(const std::uint8_t* data, size_t size)
-{
-    std::string out;
-    out.reserve(size * 3);
-    char digits[4];
-    for (size_t i = 0; i < size; ++i)
-    {
-        std::snprintf(digits, sizeof digits, i ? ",%02x" : "%02x", data[i]);
-        out += digits;
-    }
-    return out;
-}
-
-std::string SerializeValue(const ProfileStore::Value& value)
-{
-    if (const auto* number = std::get_if<std::uint32_t>(&value))
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "dword:%08x", *number);
-        return text;
-    }
-    if (const auto* text = std::get_if<std::u16string>(&value))
-    {
-        if (QuotesCleanly(*text))
-            return Quoted(*text);
-        // Any other text as REG_SZ in hex: UTF-16LE with its terminator.
-        std::vector<std::uint8_t> bytes;
-        for (char16_t c : *text)
-        {
-            bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-        }
-        bytes.push_back(0);
-        bytes.push_back(0);
-        return "hex(1):" + HexBytes(bytes.data(), bytes.size());
-    }
-    const auto& bytes = std::get<ProfileStore::Bytes>(value);
-    return "hex:" + HexBytes(bytes.data(), bytes.size());
-}
-
-// ---- Reading -----------------------------------------------------------
-
-// Logical lines: CR dropped, "\" at a line end continues on the next line
-// (after its leading spaces), as regedit wraps long hex values.
-std::vector<std::string> LogicalLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    bool continuing = false;
-    size_t pos = 0;
-    while (pos <= text.size())
-    {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (continuing)
-            line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-        current += line;
-        continuing =
-            !current.empty() && current.back() == '\\' && current.find("=hex") != std::string::npos;
-        if (continuing)
-            current.pop_back();
-        else
-        {
-            lines.push_back(std::move(current));
-            current.clear();
-        }
-        pos = end + 1;
-    }
-    if (!current.empty())
-        lines.push_back(std::move(current));
-    return lines;
-}
-
-// Reads a quoted string at the start of `s`; moves `s` past it.
-std::optional<std::u16string> ReadQuoted(std::string_view& s)
-{
-    if (s.empty() || s.front() != '"')
-        return std::nullopt;
-    std::string bytes;
-    size_t i = 1;
-    for (; i < s.size() && s[i] != '"'; ++i)
-    {
-        if (s[i] == '\\' && i + 1 < s.size())
-            ++i;
-        bytes.push_back(s[i]);
-    }
-    if (i >= s.size())
-        return std::nullopt;
-    s.remove_prefix(i + 1);
-    return Utf8ToUtf16(bytes);
-}
-
-std::optional<std::vector<std::uint8_t>> ReadHex(std::string_view s)
-{
-    std::vector<std::uint8_t> bytes;
-    while (!s.empty())
-    {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-            s.remove_prefix(1);
-        if (s.empty())
-            break;
-        unsigned value = 0;
-        int digits = 0;
-        while (!s.empty() && std::isxdigit(static_cast<unsigned char>(s.front())) && digits < 3)
-        {
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s.front())));
-            value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
-            ++digits;
-            s.remove_prefix(1);
-        }
-        if (digits == 0 || digits > 2)
-            return std::nullopt;
-        bytes.push_back(static_cast<std::uint8_t>(value));
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-            s.remove_prefix(1);
-        if (!s.empty())
-        {
-            if (s.front() != ',')
-                return std::nullopt;
-            s.remove_prefix(1);
-        }
-    }
-    return bytes;
-}
-
-std::optional<ProfileStore::Value> ReadValue(std::string_view s)
-{
-    if (!s.empty() && s.front() == '"')
-    {
-        auto text = ReadQuoted(s);
-        if (!text || !s.empty())
-            return std::nullopt;
-        return ProfileStore::Value{std::move(*text)};
-    }
-    if (s.starts_with("dword:"))
-    {
-        s.remove_prefix(6);
-        if (s.empty() || s.size() > 8)
-            return std::nullopt;
-        std::uint32_t number = 0;
-        for (char c : s)
-        {
-            if (!std::isxdigit(static_cast<unsigned char>(c)))
-                return std::nullopt;
-            const char low = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            number =
-                number * 16 + static_cast<std::uint32_t>(low <= '9' ? low - '0' : low - 'a' + 10);
-        }
-        return ProfileStore::Value{number};
-    }
-    if (s.starts_with("hex:"))
-    {
-        auto bytes = ReadHex(s.substr(4));
-        if (!bytes)
-            return std::nullopt;
-        return ProfileStore::Value{std::move(*bytes)};
-    }
-    if (s.starts_with("hex(1):"))
-    {
-        auto bytes = ReadHex(s.substr(7));
-        if (!bytes || bytes->size() % 2 != 0)
-            return std::nullopt;
-        std::u16string text;
-        for (size_t i = 0; i + 1 < bytes->size(); i += 2)
-            text.push_back(static_cast<char16_t>((*bytes)[i] | ((*bytes)[i + 1] << 8)));
-        if (!text.empty() && text.back() == u'\0')
-            text.pop_back();
-        return ProfileStore::Value{std::move(text)};
-    }
-    return std::nullopt;
-}
-
-// A file written as UTF-16LE (as regedit does) is read as such.
-std::string AsUtf8(std::string_view raw)
-{
-    if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
-        static_cast<unsigned char>(raw[1]) == 0xFE)
-    {
-        std::u16string text;
-        for (size_t i = 2; i + 1 < raw.size(); i += 2)
-            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                                 (static_cast<unsigned char>(raw[i + 1]) << 8)));
-        return Utf16ToUtf8(text);
-    }
-    if (raw.starts_with("\xEF\xBB\xBF"))
-        raw.remove_prefix(3);
-    return std::string(raw);
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error))
+        return;
+    CreateFolders(folder.parent_path());
+    ::mkdir(folder.c_str(), 0700);
 }
 
 } // namespace
@@ -240,10 +37,37 @@ std::string AsUtf8(std::string_view raw)
 ProfileStore::ProfileStore(std::filesystem::path file, std::u16string rootKey)
     : file(std::move(file)), rootKey(std::move(rootKey))
 {
-    if (this->file.empty())
+    blocks.emplace_back();
+    if (!this->file.empty())
+        Load();
+}
+
+void ProfileStore::Load()
+{
+    std::string content;
+    switch (ReadFileContent(file, content))
+    {
+    case ReadOutcome::read:
+        Parse(content);
+        unreadable = false;
+        break;
+    case ReadOutcome::missing:
+        Parse({});
+        unreadable = false;
+        break;
+    case ReadOutcome::failed:
+        unreadable = true;
         return;
-    if (auto content = ReadWholeFile(this->file))
-        Parse(AsUtf8(*content));
+    }
+    // Changes made while the file could not be read go on top of it.
+    for (Change& change : pending)
+    {
+        if (change.name)
+            SetValue(change.section, *change.name, std::move(change.value));
+        else
+            RemoveSection(change.section);
+    }
+    pending.clear();
 }
 
 std::filesystem::path ProfileStore::DefaultPath(std::u16string_view profileName)
@@ -260,58 +84,145 @@ std::filesystem::path ProfileStore::DefaultPath(std::u16string_view profileName)
     return folder / (Utf16ToUtf8(profileName) + ".reg");
 }
 
-void ProfileStore::Parse(std::string_view text)
+std::optional<std::u16string> ProfileStore::OwnSection(std::string_view keyLine) const
 {
-    sections.clear();
-    const std::u16string prefix = rootKey + u"\\";
-    std::map<std::u16string, Value, std::less<>>* current = nullptr;
-    for (const std::string& line : LogicalLines(text))
+    if (keyLine.size() < 3 || keyLine.back() != ']' || keyLine[1] == '-')
+        return std::nullopt;
+    const std::u16string key = reg::DecodeText(keyLine.substr(1, keyLine.size() - 2));
+    const size_t prefix = rootKey.size() + 1;
+    if (key.size() <= prefix || key[rootKey.size()] != u'\\' ||
+        !EqualIgnoringCase(std::u16string_view(key).substr(0, rootKey.size()), rootKey))
+        return std::nullopt;
+    return key.substr(prefix);
+}
+
+void ProfileStore::AddItem(Block& block, Item item)
+{
+    if (item.value)
     {
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[')
+        std::u16string folded = FoldCase(item.name);
+        if (auto found = block.valueIndex.find(folded); found != block.valueIndex.end())
         {
-            current = nullptr;
-            if (line.back() != ']' || line.size() < 3 || line[1] == '-')
-                continue;
-            auto key = Utf8ToUtf16(std::string_view(line).substr(1, line.size() - 2));
-            if (key && key->starts_with(prefix) && key->size() > prefix.size())
-                current = &sections[key->substr(prefix.size())];
+            // A name given twice: the later value counts, as an import of
+            // the file into the registry would have it.
+            block.items[found->second].value = std::move(item.value);
+            return;
+        }
+        block.valueIndex.emplace(std::move(folded), block.items.size());
+    }
+    block.items.push_back(std::move(item));
+}
+
+void ProfileStore::IndexSections()
+{
+    sectionIndex.clear();
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].ours)
+            sectionIndex.emplace(FoldCase(blocks[i].section), i);
+}
+
+void ProfileStore::Parse(std::string_view bytes)
+{
+    blocks.assign(1, Block{});
+    sectionIndex.clear();
+    trailer.clear();
+    size_t current = 0;
+    bool first = true;
+    for (reg::Line& line : reg::SplitLines(reg::FileText(bytes)))
+    {
+        if (line.open)
+        {
+            // Cut short in a wrapped line: kept, at the end of the file.
+            trailer = std::move(line.source);
+            break;
+        }
+        if (line.text.empty())
+            continue;
+        if (std::exchange(first, false) && line.text == reg::kHeader)
+            continue;
+        if (line.text.front() == '[')
+        {
+            const std::optional<std::u16string> section = OwnSection(line.text);
+            if (section)
+            {
+                // A section met again, in any case, adds to the first one.
+                auto known = sectionIndex.find(FoldCase(*section));
+                if (known != sectionIndex.end())
+                {
+                    current = known->second;
+                    continue;
+                }
+                sectionIndex.emplace(FoldCase(*section), blocks.size());
+            }
+            current = blocks.size();
+            blocks.push_back(Block{.header = std::move(line.source),
+                                   .section = section.value_or(u""),
+                                   .ours = section.has_value()});
             continue;
         }
-        if (!current || line.front() != '"')
-            continue;
-        std::string_view rest = line;
-        auto name = ReadQuoted(rest);
-        if (!name || rest.empty() || rest.front() != '=')
-            continue;
-        rest.remove_prefix(1);
-        if (auto value = ReadValue(rest))
-            (*current)[*name] = std::move(*value);
+        Block& block = blocks[current];
+        if (block.ours && line.text.front() == '"')
+        {
+            std::string_view rest = line.text;
+            auto name = reg::ReadQuoted(rest);
+            if (name && !rest.empty() && rest.front() == '=')
+            {
+                if (auto value = reg::ReadValue(rest.substr(1)))
+                {
+                    AddItem(block, Item{.name = std::move(*name), .value = std::move(*value)});
+                    continue;
+                }
+            }
+        }
+        AddItem(block, Item{.raw = std::move(line.source)});
     }
 }
 
 std::string ProfileStore::Serialize() const
 {
-    std::string out(kHeader);
+    std::string out(reg::kHeader);
     out += "\n";
-    for (const auto& [section, values] : sections)
+    for (size_t i = 0; i < blocks.size(); ++i)
     {
-        out += "\n[" + Utf16ToUtf8(rootKey) + "\\" + Utf16ToUtf8(section) + "]\n";
-        for (const auto& [name, value] : values)
-            out += Quoted(name) + "=" + SerializeValue(value) + "\n";
+        const Block& block = blocks[i];
+        if (i > 0)
+            out += "\n" + block.header + "\n";
+        for (const Item& item : block.items)
+        {
+            if (item.value)
+                out += reg::Quoted(item.name) + "=" + reg::ValueText(*item.value);
+            else
+                out += item.raw;
+            out += "\n";
+        }
     }
+    // A line the file ended in the middle of stays last, as it was, so
+    // that it never takes in the line after it.
+    if (!trailer.empty())
+        out += "\n" + trailer;
     return out;
+}
+
+ProfileStore::Block* ProfileStore::FindSection(std::u16string_view section)
+{
+    auto found = sectionIndex.find(FoldCase(section));
+    return found == sectionIndex.end() ? nullptr : &blocks[found->second];
+}
+
+const ProfileStore::Block* ProfileStore::FindSection(std::u16string_view section) const
+{
+    auto found = sectionIndex.find(FoldCase(section));
+    return found == sectionIndex.end() ? nullptr : &blocks[found->second];
 }
 
 const ProfileStore::Value* ProfileStore::Find(std::u16string_view section,
                                               std::u16string_view name) const
 {
-    auto s = sections.find(section);
-    if (s == sections.end())
+    const Block* block = FindSection(section);
+    if (!block)
         return nullptr;
-    auto v = s->second.find(name);
-    return v == s->second.end() ? nullptr : &v->second;
+    auto found = block->valueIndex.find(FoldCase(name));
+    return found == block->valueIndex.end() ? nullptr : &*block->items[found->second].value;
 }
 
 int ProfileStore::GetProfileInt(std::u16string_view section, std::u16string_view name,
@@ -340,12 +251,63 @@ std::optional<ProfileStore::Bytes> ProfileStore::GetProfileBinary(std::u16string
     return *bytes;
 }
 
+void ProfileStore::SetValue(std::u16string_view section, std::u16string_view name, Value value)
+{
+    const std::u16string foldedSection = FoldCase(section);
+    Block* block = FindSection(section);
+    if (!block)
+    {
+        // A new section goes among the others in name order, after the
+        // lines of other keys that come before it.
+        size_t at = blocks.size();
+        size_t lastOwn = 0;
+        for (size_t i = 1; i < blocks.size(); ++i)
+        {
+            if (!blocks[i].ours)
+                continue;
+            if (FoldCase(blocks[i].section) > foldedSection)
+            {
+                at = i;
+                break;
+            }
+            lastOwn = i;
+        }
+        if (at == blocks.size() && lastOwn > 0)
+            at = lastOwn + 1;
+        blocks.insert(
+            blocks.begin() + static_cast<std::ptrdiff_t>(at),
+            Block{.header = "[" + Utf16ToUtf8(rootKey) + "\\" + Utf16ToUtf8(section) + "]",
+                  .section = std::u16string(section),
+                  .ours = true});
+        IndexSections();
+        block = &blocks[at];
+    }
+    const std::u16string foldedName = FoldCase(name);
+    if (auto found = block->valueIndex.find(foldedName); found != block->valueIndex.end())
+    {
+        block->items[found->second].value = std::move(value);
+        return;
+    }
+    // A new value goes among the others in name order.
+    size_t at = block->items.size();
+    for (const auto& [folded, index] : block->valueIndex)
+        if (folded > foldedName && index < at)
+            at = index;
+    block->items.insert(block->items.begin() + static_cast<std::ptrdiff_t>(at),
+                        Item{.name = std::u16string(name), .value = std::move(value)});
+    block->valueIndex.clear();
+    for (size_t i = 0; i < block->items.size(); ++i)
+        if (block->items[i].value)
+            block->valueIndex.emplace(FoldCase(block->items[i].name), i);
+}
+
 bool ProfileStore::Write(std::u16string_view section, std::u16string_view name, Value value)
 {
-    auto s = sections.find(section);
-    if (s == sections.end())
-        s = sections.emplace(std::u16string(section), decltype(s->second){}).first;
-    s->second[std::u16string(name)] = std::move(value);
+    if (section.empty() || !IsStorableName(section) || !IsStorableName(name))
+        return false;
+    if (unreadable)
+        pending.push_back(Change{std::u16string(section), std::u16string(name), value});
+    SetValue(section, name, std::move(value));
     return Save();
 }
 
@@ -366,42 +328,52 @@ bool ProfileStore::WriteProfileBinary(std::u16string_view section, std::u16strin
     return Write(section, name, value);
 }
 
-bool ProfileStore::DeleteSection(std::u16string_view section)
+bool ProfileStore::RemoveSection(std::u16string_view section)
 {
     // A section goes with the sections below it, as a registry key would.
-    const std::u16string below = std::u16string(section) + u"\\";
-    bool removed = false;
-    for (auto it = sections.begin(); it != sections.end();)
-    {
-        if (it->first == section || it->first.starts_with(below))
-        {
-            it = sections.erase(it);
-            removed = true;
-        }
-        else
-        {
-            ++it;
-        }
-    }
-    return removed ? Save() : true;
+    const std::u16string folded = FoldCase(section);
+    const std::u16string below = folded + u"\\";
+    const size_t before = blocks.size();
+    std::erase_if(blocks,
+                  [&](const Block& block)
+                  {
+                      if (!block.ours)
+                          return false;
+                      const std::u16string name = FoldCase(block.section);
+                      return name == folded || name.starts_with(below);
+                  });
+    if (blocks.size() == before)
+        return false;
+    IndexSections();
+    return true;
+}
+
+bool ProfileStore::DeleteSection(std::u16string_view section)
+{
+    if (unreadable)
+        pending.push_back(Change{.section = std::u16string(section)});
+    if (!RemoveSection(section))
+        return unreadable ? Save() : true;
+    return Save();
 }
 
 bool ProfileStore::HasSection(std::u16string_view section) const
 {
-    return sections.find(section) != sections.end();
+    return FindSection(section) != nullptr;
 }
 
-bool ProfileStore::Save() const
+bool ProfileStore::Save()
 {
     if (file.empty())
         return true;
-    std::error_code ignored;
-    const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, ignored))
+    // Never replace a file whose content was not read: it would be lost.
+    if (unreadable)
     {
-        std::filesystem::create_directories(folder, ignored);
-        ::chmod(folder.c_str(), 0700);
+        Load();
+        if (unreadable)
+            return false;
     }
+    CreateFolders(file.parent_path());
     return ReplaceFileAtomically(file, Serialize(), 0600);
 }
 

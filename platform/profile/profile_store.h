@@ -1,10 +1,20 @@
 // The settings store that stands in for the per-user registry: integer, text
 // and byte values by section and name, under
-// HKEY_CURRENT_USER\Software\<key word>\<profile name>. It is kept as one text
-// file in the registry export format, readable by its owner only and
-// replaced whole on every write. A damaged file never fails the program: what
-// cannot be read reads as absent.
+// HKEY_CURRENT_USER\Software\<key word>\<profile name>. Section and value
+// names compare without letter case, as registry names do; a name keeps the
+// spelling it was first written with. It is kept as one text file in the
+// registry export format, readable by its owner only and replaced whole on
+// every write.
+//
+// Nothing in the file is lost by reading and writing it again: keys of other
+// programs, comments and lines of forms this store does not read are written
+// back as they were, where they were. A damaged value reads as absent. A
+// file that exists but cannot be read (no permission, an I/O error, too
+// many open files) reads as empty, and then every write fails (false) and
+// leaves the file untouched, until a later write finds it readable.
 #pragma once
+
+#include "platform/profile/reg_format.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace platform
@@ -23,7 +32,7 @@ class ProfileStore
 {
 public:
     using Bytes = std::vector<std::uint8_t>;
-    using Value = std::variant<std::uint32_t, std::u16string, Bytes>;
+    using Value = reg::Value;
 
     // Reads `file` if it exists. `rootKey` is the key the sections live
     // under, for example HKEY_CURRENT_USER\Software\Brindle\Brindle.
@@ -41,7 +50,8 @@ public:
                                           std::u16string_view name) const;
 
     // Each write changes the value in memory and replaces the file; false
-    // when the file could not be replaced (the value is kept in memory).
+    // when the file could not be replaced (the value is kept in memory), or
+    // when the section or name is empty or holds a line break.
     bool WriteProfileInt(std::u16string_view section, std::u16string_view name, int value);
     bool WriteProfileString(std::u16string_view section, std::u16string_view name,
                             std::u16string_view value);
@@ -54,21 +64,62 @@ public:
     bool HasSection(std::u16string_view section) const;
     const std::filesystem::path& File() const { return file; }
 
-    // The file's text for the current values, and the reverse (exposed for
-    // tests and benchmarks).
+    // True while the file exists but could not be read: writes then fail.
+    bool FileUnreadable() const { return unreadable; }
+
+    // The file's text for the current values, and the reverse from the
+    // file's bytes (exposed for tests, benchmarks and the fuzzer).
     std::string Serialize() const;
-    void Parse(std::string_view text);
+    void Parse(std::string_view bytes);
 
 private:
+    // A value, or a line kept as it was read (`raw`, without `value`).
+    struct Item
+    {
+        std::u16string name;
+        std::optional<Value> value;
+        std::string raw;
+    };
+    // The lines under one "[key]" line. `ours` for a section of the root
+    // key (named `section`); any other key is kept as read.
+    struct Block
+    {
+        std::string header;
+        std::u16string section;
+        bool ours = false;
+        std::vector<Item> items;
+        std::map<std::u16string, size_t> valueIndex; // folded name -> item
+    };
+    // A change made while the file was unreadable, to make again once it is
+    // read: a value set, or a section deleted (no name).
+    struct Change
+    {
+        std::u16string section;
+        std::optional<std::u16string> name;
+        Value value;
+    };
+
+    void Load();
     bool Write(std::u16string_view section, std::u16string_view name, Value value);
-    bool Save() const;
+    void SetValue(std::u16string_view section, std::u16string_view name, Value value);
+    bool RemoveSection(std::u16string_view section);
+    bool Save();
     const Value* Find(std::u16string_view section, std::u16string_view name) const;
+    Block* FindSection(std::u16string_view section);
+    const Block* FindSection(std::u16string_view section) const;
+    std::optional<std::u16string> OwnSection(std::string_view keyLine) const;
+    void AddItem(Block& block, Item item);
+    void IndexSections();
 
     std::filesystem::path file;
     std::u16string rootKey;
-    // Section (as written after the root key) -> value name -> value.
-    // Values are compared by name exactly; a section keeps its name's case.
-    std::map<std::u16string, std::map<std::u16string, Value, std::less<>>, std::less<>> sections;
+    // The file in order: blocks[0] holds the lines before the first key
+    // line. `trailer` is a wrapped line the file ended in the middle of.
+    std::vector<Block> blocks;
+    std::map<std::u16string, size_t> sectionIndex; // folded section -> block
+    std::string trailer;
+    bool unreadable = false;
+    std::vector<Change> pending;
 };
 
 // The application's profile, named once at start-up. Until then, or when a
