@@ -22,7 +22,7 @@ namespace
 class Fd
 {
 public:
-    explicit Fd(int fd) : fd(fd) {}
+    explicit Fd(int descriptor) : fd(descriptor) {}
     ~Fd()
     {
         if (fd >= 0)

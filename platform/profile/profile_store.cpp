@@ -34,11 +34,11 @@ void CreateFolders(const std::filesystem::path& folder)
 
 } // namespace
 
-ProfileStore::ProfileStore(std::filesystem::path file, std::u16string rootKey)
-    : file(std::move(file)), rootKey(std::move(rootKey))
+ProfileStore::ProfileStore(std::filesystem::path path, std::u16string root)
+    : file(std::move(path)), rootKey(std::move(root))
 {
     blocks.emplace_back();
-    if (!this->file.empty())
+    if (!file.empty())
         Load();
 }
 
