@@ -80,6 +80,10 @@ void HttpRequest::Start()
 {
     connectThread = platform::WorkerThread::Start(
         [self = shared_from_this(), session = internetHandle] { self->RunConnect(session); });
+    // No thread for the connect: it fails as a connect that found no host
+    // would, and the events still come, later, from the message queue.
+    if (!connectThread)
+        PostEvent(HTTP_EVENT_CONNECTED);
     if (options.timeoutMs != 0)
         platform::SetTimer(notifyWindow, static_cast<platform::UINT_PTR>(requestId),
                            options.timeoutMs);
@@ -105,6 +109,20 @@ void HttpRequest::Open()
             connectHandle, VerbText(options.verb), platform::Utf16ToUtf8(objectPath));
     transferThread = platform::WorkerThread::Start(
         [self = shared_from_this(), request = requestHandle] { self->RunTransfer(request); });
+    if (!transferThread)
+    {
+        // No thread for the transfer: nothing was sent and nothing read.
+        requestHandle.reset();
+        readCompleted.store(false);
+        PostEvent(HTTP_EVENT_SENT);
+        PostEvent(HTTP_EVENT_FINISHED);
+    }
+}
+
+void HttpRequest::PostEvent(platform::LPARAM event) const
+{
+    platform::PostMessage(notifyWindow, WM_HTTP_EVENT, static_cast<platform::WPARAM>(requestId),
+                          event);
 }
 
 void HttpRequest::RunTransfer(std::shared_ptr<platform::inet::Request> request)

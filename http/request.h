@@ -81,6 +81,9 @@ private:
     void Start();
     void RunConnect(std::shared_ptr<platform::inet::Session> session);
     void RunTransfer(std::shared_ptr<platform::inet::Request> request);
+    // An event raised on the user-interface thread itself, queued so that it
+    // arrives after the current handler.
+    void PostEvent(platform::LPARAM event) const;
 
     std::shared_ptr<platform::inet::Session> internetHandle;
     std::shared_ptr<platform::inet::Connection> connectHandle; // written by the connect thread

@@ -1,25 +1,116 @@
 #include "platform/process/worker_thread.h"
 
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <system_error>
 #include <thread>
 
 namespace platform
 {
 
+namespace
+{
+
+// How long a thread that has run its body waits for another one.
+constexpr auto IDLE_LIFETIME = std::chrono::seconds(5);
+
+class ThreadPool
+{
+public:
+    // Hands `task` to an idle thread or to a new one; false when there is
+    // neither.
+    bool Run(std::function<void()>& task)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (idle > 0)
+            {
+                --idle; // this thread is promised the task
+                tasks.push_back(std::move(task));
+                wake.notify_one();
+                return true;
+            }
+        }
+        try
+        {
+            std::thread([this, first = std::move(task)]() mutable { Serve(std::move(first)); })
+                .detach();
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+    }
+
+private:
+    void Serve(std::function<void()> task)
+    {
+        for (;;)
+        {
+            task();
+            task = nullptr;
+            std::unique_lock lock(mutex);
+            ++idle;
+            if (!wake.wait_for(lock, IDLE_LIFETIME, [this] { return !tasks.empty(); }))
+            {
+                --idle; // not promised anything: leave
+                return;
+            }
+            task = std::move(tasks.front());
+            tasks.pop_front();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    // Waiting threads not promised a task yet; waiting threads always number
+    // idle + tasks.size().
+    size_t idle = 0;
+};
+
+ThreadPool& Pool()
+{
+    // Never destroyed: idle threads may still wait on it while the process
+    // exits.
+    static ThreadPool* pool = new ThreadPool;
+    return *pool;
+}
+
+// Starts that still succeed before every start fails; negative: none fails.
+std::atomic<int> startsBeforeFailure{-1};
+
+bool StartRefused()
+{
+    int left = startsBeforeFailure.load();
+    while (left > 0 && !startsBeforeFailure.compare_exchange_weak(left, left - 1))
+    {
+    }
+    return left == 0;
+}
+
+} // namespace
+
 std::shared_ptr<WorkerThread> WorkerThread::Start(std::function<void()> body)
 {
+    if (StartRefused())
+        return nullptr;
     std::shared_ptr<WorkerThread> worker(new WorkerThread());
-    // The thread holds only the shared state and its own body, so it may
-    // outlive the WorkerThread object safely.
-    std::thread(
-        [state = worker->state, body = std::move(body)]
-        {
-            body();
-            std::lock_guard lock(state->mutex);
-            state->finished = true;
-            state->done.notify_all();
-        })
-        .detach();
+    // The task holds only the shared state and its own body, so it may
+    // outlive the WorkerThread object safely. The body lets go of what it
+    // holds before the worker counts as finished.
+    std::function<void()> task = [state = worker->state, body = std::move(body)]() mutable
+    {
+        body();
+        body = nullptr;
+        std::lock_guard lock(state->mutex);
+        state->finished = true;
+        state->done.notify_all();
+    };
+    if (!Pool().Run(task))
+        return nullptr;
     return worker;
 }
 
@@ -57,6 +148,16 @@ bool WaitForAll(const std::vector<std::shared_ptr<WorkerThread>>& threads, std::
             return false;
     }
     return true;
+}
+
+ScopedThreadStartFailure::ScopedThreadStartFailure(int succeedFirst)
+{
+    startsBeforeFailure.store(succeedFirst < 0 ? 0 : succeedFirst);
+}
+
+ScopedThreadStartFailure::~ScopedThreadStartFailure()
+{
+    startsBeforeFailure.store(-1);
 }
 
 } // namespace platform

@@ -2,6 +2,10 @@
 // outlives its wait is abandoned, never killed: it runs on detached, and
 // whatever it uses is kept alive by shared ownership, so it can never touch
 // freed memory.
+//
+// Bodies run on a pool of threads: a thread that has run its body waits a
+// few seconds for the next one before it ends, so a burst of short-lived
+// workers does not pay for a new thread each time.
 #pragma once
 
 #include <condition_variable>
@@ -17,14 +21,16 @@ namespace platform
 class WorkerThread
 {
 public:
-    // Starts `body` on a new thread at once.
+    // Starts `body` on a thread at once. Null when no thread can be had (the
+    // system refuses a new one and none is idle); `body` is then dropped
+    // unrun.
     static std::shared_ptr<WorkerThread> Start(std::function<void()> body);
 
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // True when the body has returned.
+    // True when the body has returned and let go of everything it held.
     bool Finished() const;
 
     // Waits at most `ms` for the body to return; true when it has.
@@ -50,5 +56,17 @@ private:
 // Waits for all `threads` together, at most `ms` in total; returns true when
 // all of them have finished.
 bool WaitForAll(const std::vector<std::shared_ptr<WorkerThread>>& threads, std::uint32_t ms);
+
+// For tests: while an object of this class lives, WorkerThread::Start fails
+// as when the system has no thread to give, after the first `succeedFirst`
+// starts (on any thread).
+class ScopedThreadStartFailure
+{
+public:
+    explicit ScopedThreadStartFailure(int succeedFirst = 0);
+    ~ScopedThreadStartFailure();
+    ScopedThreadStartFailure(const ScopedThreadStartFailure&) = delete;
+    ScopedThreadStartFailure& operator=(const ScopedThreadStartFailure&) = delete;
+};
 
 } // namespace platform

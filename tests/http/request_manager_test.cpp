@@ -2,6 +2,7 @@
 // leaves in the request and which events the owner hears.
 #include "http/request_manager.h"
 #include "platform/inet/url.h"
+#include "platform/process/worker_thread.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -192,6 +193,45 @@ TEST_F(RequestEngineTest, FaultMatrix)
         EXPECT_TRUE(manager.Find(badKey, 'F')->readCompleted);
     }
     EXPECT_TRUE(PumpUntil([&] { return manager.Idle(); }, 2000));
+}
+
+TEST_F(RequestEngineTest, FaultMatrixWithoutThreads)
+{
+    // A worker that cannot get a thread fails its request as a failed
+    // connect does; the next request works.
+    struct Case
+    {
+        const char* what;
+        int startsThatSucceed;
+    };
+    const Case cases[] = {
+        {"no connect thread", 0},
+        {"no transfer thread", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        manager.events.clear();
+        const size_t served = sim.server.RequestCount();
+        std::int32_t id = 0;
+        {
+            platform::ScopedThreadStartFailure noThreads(c.startsThatSucceed);
+            id = manager.AddRequest(Get(QuoteUrl(u"https", u"A")));
+            ASSERT_TRUE(PumpUntil([&] { return manager.Idle(); }));
+        }
+        EXPECT_EQ(manager.Kinds(id), "HF");
+        const Event* finished = manager.Find(id, 'F');
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(finished->status, 0);
+        EXPECT_EQ(finished->length, 0);
+        EXPECT_FALSE(finished->readCompleted);
+        EXPECT_EQ(finished->bytes, 0);
+        EXPECT_EQ(sim.server.RequestCount(), served);
+
+        const std::int32_t next = manager.AddRequest(Get(QuoteUrl(u"https", u"A")));
+        ASSERT_TRUE(PumpUntil([&] { return manager.Idle(); }));
+        EXPECT_EQ(manager.Find(next, 'F')->status, 200);
+    }
 }
 
 TEST_F(RequestEngineTest, IdsCountFrom100AndThePumpStopsWhenIdle)
