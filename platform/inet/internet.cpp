@@ -87,6 +87,85 @@ std::string NormalizeHeaderLines(std::string_view text)
     return out;
 }
 
+// Just past the first empty line of `data`, whether CR LF or a lone LF ends
+// it and the lines before it; npos while no empty line has come.
+size_t HeadEnd(std::string_view data)
+{
+    for (size_t lineStart = 0;;)
+    {
+        const size_t lf = data.find('\n', lineStart);
+        if (lf == std::string_view::npos)
+            return std::string_view::npos;
+        if (lf == lineStart || (lf == lineStart + 1 && data[lineStart] == '\r'))
+            return lf + 1;
+        lineStart = lf + 1;
+    }
+}
+
+bool IsTokenChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// "HTTP/1.x NNN reason" (the reason may be missing): the status code, or
+// empty when the line is not a status line of HTTP/1.
+std::string StatusOf(std::string_view line)
+{
+    if (line.size() < 12 || line.substr(0, 7) != "HTTP/1." ||
+        !std::isdigit(static_cast<unsigned char>(line[7])) || line[8] != ' ' ||
+        (line.size() > 12 && line[12] != ' '))
+        return {};
+    const std::string_view code = line.substr(9, 3);
+    if (!std::all_of(code.begin(), code.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return {};
+    return std::string(code);
+}
+
+// A whole head, up to and with its empty line: the status code and the
+// header fields. False when any line is malformed: a NUL or a stray CR, a
+// status line that is not HTTP/1, a first header line that starts with
+// white space, a line without a colon or with a name that is no token.
+bool ParseHead(std::string_view head, std::string& status,
+               std::vector<std::pair<std::string, std::string>>& fields)
+{
+    while (!head.empty())
+    {
+        const size_t lf = head.find('\n');
+        std::string_view line = head.substr(0, lf);
+        head.remove_prefix(lf == std::string_view::npos ? head.size() : lf + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_of(std::string_view("\0\r", 2)) != std::string_view::npos)
+            return false;
+        if (line.empty())
+            break;
+        if (status.empty())
+        {
+            status = StatusOf(line);
+            if (status.empty())
+                return false;
+            continue;
+        }
+        if (line.front() == ' ' || line.front() == '\t')
+        {
+            // An obsolete folded line continues the field before it.
+            if (fields.empty())
+                return false;
+            fields.back().second.append(" ").append(Trim(line));
+            continue;
+        }
+        const size_t colon = line.find(':');
+        const std::string_view name = line.substr(0, colon);
+        if (colon == std::string_view::npos || name.empty() ||
+            !std::all_of(name.begin(), name.end(), IsTokenChar))
+            return false;
+        fields.emplace_back(std::string(name), std::string(Trim(line.substr(colon + 1))));
+    }
+    return !status.empty();
+}
+
 } // namespace
 
 std::string DefaultUserAgent()
@@ -336,86 +415,66 @@ bool Request::ReadLine(std::string& line)
 
 bool Request::ReadHead()
 {
-    for (;;) // interim 1xx answers come before the real one
+    size_t headBytes = 0; // of this head and the interim ones before it
+    for (;;)              // interim 1xx answers come before the real one
     {
         // Collect the whole head first, within the header limit.
         size_t headEnd = std::string::npos;
-        for (;;)
+        while ((headEnd = HeadEnd(std::string_view(buffered).substr(bufferedPos))) ==
+               std::string::npos)
         {
-            const size_t crlf = buffered.find("\r\n\r\n", bufferedPos);
-            const size_t lf = buffered.find("\n\n", bufferedPos);
-            if (crlf != std::string::npos)
-                headEnd = crlf + 4;
-            if (lf != std::string::npos && (headEnd == std::string::npos || lf + 2 < headEnd))
-                headEnd = lf + 2;
-            if (headEnd != std::string::npos)
-                break;
             if (buffered.size() - bufferedPos > MAX_HEADER_BYTES || !Fill())
                 return false;
         }
-        if (headEnd - bufferedPos > MAX_HEADER_BYTES)
+        headBytes += headEnd;
+        if (headBytes > MAX_HEADER_BYTES)
             return false;
+        const std::string_view head(buffered.data() + bufferedPos, headEnd);
+        bufferedPos += headEnd;
 
-        std::string_view head(buffered.data() + bufferedPos, headEnd - bufferedPos);
-        bufferedPos = headEnd;
-
-        std::vector<std::pair<std::string, std::string>> fields;
         std::string status;
-        bool first = true;
-        while (!head.empty())
-        {
-            const size_t lf = head.find('\n');
-            std::string_view line = head.substr(0, lf);
-            head.remove_prefix(lf == std::string_view::npos ? head.size() : lf + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            if (line.empty())
-                break;
-            if (first)
-            {
-                first = false;
-                // HTTP/1.x NNN reason
-                if (line.size() < 12 || line.substr(0, 5) != "HTTP/" || line[8] != ' ')
-                    return false;
-                const std::string_view code = line.substr(9, 3);
-                if (!std::all_of(code.begin(), code.end(),
-                                 [](char c) { return c >= '0' && c <= '9'; }) ||
-                    (line.size() > 12 && line[12] != ' '))
-                    return false;
-                status = std::string(code);
-                continue;
-            }
-            if ((line.front() == ' ' || line.front() == '\t') && !fields.empty())
-            {
-                fields.back().second.append(" ").append(Trim(line));
-                continue;
-            }
-            const size_t colon = line.find(':');
-            if (colon == std::string_view::npos || colon == 0)
-                continue;
-            fields.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                std::string(Trim(line.substr(colon + 1))));
-        }
-        if (status.empty())
+        std::vector<std::pair<std::string, std::string>> fields;
+        if (!ParseHead(head, status, fields))
             return false;
         if (status[0] == '1' && status != "101")
             continue;
-
         headers = std::move(fields);
-        statusText = status;
+        statusText = std::move(status);
         break;
     }
 
     // How the body is framed.
     const int code = std::atoi(statusText.c_str());
-    std::string value;
+    bool hasCodings = false;
+    std::vector<std::string_view> codings; // of every Transfer-Encoding line, in order
+    for (const auto& [name, text] : headers)
+    {
+        if (!EqualNoCase(name, "Transfer-Encoding"))
+            continue;
+        hasCodings = true;
+        for (std::string_view list = text; !list.empty();)
+        {
+            const size_t comma = list.find(',');
+            if (const std::string_view coding = Trim(list.substr(0, comma)); !coding.empty())
+                codings.push_back(coding);
+            list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+        }
+    }
     if (verb == "HEAD" || code == 204 || code == 304)
+    {
         framing = Framing::None;
-    else if (QueryHeader("Transfer-Encoding", value) &&
-             EqualNoCase(Trim(value.substr(
-                             value.rfind(',') == std::string::npos ? 0 : value.rfind(',') + 1)),
-                         "chunked"))
+        lengthIgnored = code == 204 || code == 304; // they have no body to measure
+    }
+    else if (hasCodings)
+    {
+        // Transfer codings override any Content-Length. Chunked alone is the
+        // one this client decodes: a last coding other than chunked leaves no
+        // framing, and one under chunked no body it could hand out as sent.
+        lengthIgnored = true;
         framing = Framing::Chunked;
+        if (codings.size() != 1 || !EqualNoCase(codings.front(), "chunked"))
+            failed = true;
+    }
     else
     {
         bool haveLength = false;
@@ -462,7 +521,7 @@ bool Request::QueryStatusCode(std::string& text) const
 
 bool Request::QueryContentLength(std::string& text) const
 {
-    return QueryHeader("Content-Length", text);
+    return !lengthIgnored && QueryHeader("Content-Length", text);
 }
 
 size_t Request::TakeBuffered(char* buffer, size_t size)

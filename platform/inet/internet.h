@@ -109,7 +109,8 @@ public:
     bool Send(std::string_view headers, std::string_view body);
 
     // After Send: the status code and the Content-Length value as received;
-    // false when there is none.
+    // false when there is none. No length is reported when it does not
+    // measure the body: under a transfer coding, and for a 204 or 304.
     bool QueryStatusCode(std::string& text) const;
     bool QueryContentLength(std::string& text) const;
     // Any response header by name (case-insensitive), the first one.
@@ -151,6 +152,7 @@ private:
     bool chunkDataDone = true;   // the current chunk (and its CR LF) is read
     bool finished = false;
     bool failed = false;
+    bool lengthIgnored = false;
     std::uint64_t delivered = 0;
     std::string buffered; // bytes received and not yet handed out
     size_t bufferedPos = 0;

@@ -154,6 +154,22 @@ TEST_F(RequestEngineTest, FaultMatrix)
         {u"IBM~chunked,slow=5", 200, 0, true, FULL},
         {u"IBM~headerpad=70000", 0, 0, false, 0},
         {u"IBM~length=70000000", 200, 70000000, false, 0},
+        // Heads: the first empty line ends them, whatever the line ends.
+        {u"IBM~lfhead", 200, FULL, true, FULL},
+        {u"IBM~version=1.0", 200, FULL, true, FULL},
+        {u"IBM~version=2.0", 0, 0, false, 0},
+        {u"IBM~fold", 0, 0, false, 0},
+        {u"IBM~nul", 0, 0, false, 0},
+        {u"IBM~nocolon", 0, 0, false, 0},
+        // Framing: every Transfer-Encoding line counts; a length under
+        // chunked framing is not reported; 204 and 304 have no length.
+        {u"IBM~chunked,length=999", 200, 0, true, FULL},
+        {u"IBM~te=,chunked", 200, 0, true, FULL},
+        {u"IBM~te=gzip,chunked", 200, 0, false, 0},
+        {u"IBM~te=chunked+gzip", 200, 0, false, 0},
+        {u"IBM~te=gzip", 200, 0, false, 0},
+        {u"IBM~status=204", 204, 0, true, 0},
+        {u"IBM~status=304", 304, 0, true, 0},
     };
     for (const std::u16string scheme : {u"https", u"http"})
     {

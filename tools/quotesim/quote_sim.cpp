@@ -315,6 +315,23 @@ Fault ParseFault(std::string_view selector)
             fault.headerPadBytes = std::clamp(ToInt(value), 0, 1024 * 1024);
         else if (word == "body")
             fault.bodyBytes = std::clamp(ToInt(value), 0, 16 * 1024 * 1024);
+        else if (word == "te")
+        {
+            fault.extraCoding = true;
+            fault.transferCoding.clear();
+            for (char c : value)
+                fault.transferCoding += c == '+' ? std::string(", ") : std::string(1, c);
+        }
+        else if (word == "lfhead")
+            fault.lfHead = true;
+        else if (word == "fold")
+            fault.fold = true;
+        else if (word == "nul")
+            fault.nulHeader = true;
+        else if (word == "nocolon")
+            fault.noColon = true;
+        else if (word == "version")
+            fault.version = std::string(value.substr(0, 16));
         if (comma == std::string_view::npos)
             break;
         selector.remove_prefix(comma + 1);
@@ -594,21 +611,38 @@ void Server::Serve(int fd, bool secure)
         return;
     }
 
-    std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) +
-                      "\r\nServer: quotesim\r\nContent-Type: " + answer.contentType + "\r\n";
+    // The head, line by line; the faults bend its lines.
+    std::vector<std::string> lines;
+    lines.push_back("HTTP/" + fault.version + " " + std::to_string(answer.status) + " " +
+                    Reason(answer.status));
+    if (fault.fold)
+        lines.push_back(" X-Folded: starts with white space");
+    lines.push_back("Server: quotesim");
+    lines.push_back("Content-Type: " + answer.contentType);
     if (fault.headerPadBytes > 0)
     {
         // Many modest lines rather than one huge one.
         for (int left = fault.headerPadBytes; left > 0; left -= 1000)
-            out += "X-Pad: " + std::string(static_cast<size_t>(std::min(left, 1000)), 'p') + "\r\n";
+            lines.push_back("X-Pad: " +
+                            std::string(static_cast<size_t>(std::min(left, 1000)), 'p'));
     }
+    if (fault.nulHeader)
+        lines.push_back(std::string("X-Nul: a") + '\0' + "b");
+    if (fault.noColon)
+        lines.push_back("X-No-Colon");
+    if (fault.extraCoding)
+        lines.push_back("Transfer-Encoding: " + fault.transferCoding);
     if (fault.chunked)
-        out += "Transfer-Encoding: chunked\r\n";
-    else if (fault.length >= 0)
-        out += "Content-Length: " + std::to_string(fault.length) + "\r\n";
-    else if (!fault.noLength)
-        out += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+        lines.push_back("Transfer-Encoding: chunked");
+    if (fault.length >= 0)
+        lines.push_back("Content-Length: " + std::to_string(fault.length));
+    else if (!fault.noLength && !fault.chunked && !fault.extraCoding)
+        lines.push_back("Content-Length: " + std::to_string(answer.body.size()));
+    lines.push_back("Connection: close");
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + (fault.lfHead ? "\n" : "\r\n");
+    out += "\r\n";
 
     std::string_view payload = answer.body;
     if (fault.shortBody || fault.cut)

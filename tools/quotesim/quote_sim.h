@@ -32,22 +32,30 @@ struct Config
 // What to do wrong with one answer.
 struct Fault
 {
-    int delayMs = 0;        // wait before answering
-    int status = 0;         // answer with this status and a short error body
-    bool shortBody = false; // send half the body against the full Content-Length, close cleanly
-    bool noLength = false;  // no Content-Length: the body runs until the connection closes
-    bool chunked = false;   // chunked transfer coding
-    bool cut = false;       // half the body, then a close without TLS close_notify
-    bool silent = false;    // read the request and never answer
-    int slowMs = 0;         // send the body in 16-byte pieces, this long apart
-    bool empty = false;     // answer as for a symbol the service does not know
-    long long length = -1;  // announce this Content-Length whatever the body
-    int headerPadBytes = 0; // add a header of about this many bytes
-    int bodyBytes = -1;     // pad or cut the body to this many bytes
+    int delayMs = 0;            // wait before answering
+    int status = 0;             // answer with this status and a short error body
+    bool shortBody = false;     // send half the body against the full Content-Length, close cleanly
+    bool noLength = false;      // no Content-Length: the body runs until the connection closes
+    bool chunked = false;       // chunked transfer coding
+    bool cut = false;           // half the body, then a close without TLS close_notify
+    bool silent = false;        // read the request and never answer
+    int slowMs = 0;             // send the body in 16-byte pieces, this long apart
+    bool empty = false;         // answer as for a symbol the service does not know
+    long long length = -1;      // announce this Content-Length whatever the body
+    int headerPadBytes = 0;     // add a header of about this many bytes
+    int bodyBytes = -1;         // pad or cut the body to this many bytes
+    bool extraCoding = false;   // send transferCoding as a Transfer-Encoding line of its own
+    std::string transferCoding; // before any other; "+" stands for ", "
+    bool lfHead = false;        // head lines end in LF alone, the blank line in CR LF
+    bool fold = false;          // the first header line starts with a space
+    bool nulHeader = false;     // a header value holds a NUL byte
+    bool noColon = false;       // a header line without a colon
+    std::string version = "1.1"; // the status line's HTTP version
 };
 
 // "delay=200,status=500,short,nolength,chunked,cut,silent,slow=50,empty,
-// length=N,headerpad=N,body=N"; unknown words are ignored.
+// length=N,headerpad=N,body=N,te=X,lfhead,fold,nul,nocolon,version=V";
+// unknown words are ignored.
 Fault ParseFault(std::string_view selector);
 
 class Server
