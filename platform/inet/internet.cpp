@@ -251,67 +251,66 @@ bool Session::IsClosed() const
     return closed;
 }
 
+bool Session::Open(Link& link, const std::string& host, int port, bool secure,
+                   const std::string& authorization) const
+{
+    if (proxyHost.empty())
+    {
+        Endpoint target{host, port};
+        if (const char* rules = std::getenv("BRINDLE_CONNECT_TO"); rules && *rules)
+            if (std::optional<Endpoint> redirected = ConnectToOverride(host, port, rules))
+                target = *redirected;
+        return link.ConnectTcp(target.host, target.port) && (!secure || link.StartTls(host, port));
+    }
+    if (!link.ConnectTcp(proxyHost, proxyPort))
+        return false;
+    if (!secure)
+        return true;
+    // A tunnel through the proxy, then TLS end to end with the host.
+    const std::string target = Authority(host, port, true);
+    std::string head = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
+    if (!agent.empty())
+        head += "User-Agent: " + agent + "\r\n";
+    if (!authorization.empty())
+        head += "Proxy-Authorization: " + authorization + "\r\n";
+    head += "\r\n";
+    if (!link.WriteAll(head))
+        return false;
+    // Read the proxy's answer byte by byte: nothing after it may be
+    // swallowed, the TLS handshake follows on the same stream.
+    std::string answer;
+    while (HeadEnd(answer) == std::string::npos)
+    {
+        char c = 0;
+        size_t got = 0;
+        if (answer.size() >= MAX_HEADER_BYTES || link.Read(&c, 1, got) != ReadResult::Data ||
+            got != 1)
+            return false;
+        answer.push_back(c);
+    }
+    std::string status;
+    std::vector<std::pair<std::string, std::string>> fields;
+    return ParseHead(answer, status, fields) && status[0] == '2' && link.StartTls(host, port);
+}
+
 std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure)
 {
     if (!IsValidHost(host) || port <= 0 || port > 65535)
         return nullptr;
-    auto link = std::make_shared<Link>();
-    if (!Register(link))
-        return nullptr;
     const std::string authorization = ProxyAuthorization();
-
-    if (!proxyHost.empty())
+    for (int attempt = 0;; ++attempt)
     {
-        if (!link->ConnectTcp(proxyHost, proxyPort))
+        auto link = std::make_shared<Link>();
+        if (!Register(link))
             return nullptr;
-        if (secure)
-        {
-            // A tunnel through the proxy, then TLS end to end with the host.
-            const std::string target = Authority(host, port, true);
-            std::string head = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
-            if (!agent.empty())
-                head += "User-Agent: " + agent + "\r\n";
-            if (!authorization.empty())
-                head += "Proxy-Authorization: " + authorization + "\r\n";
-            head += "\r\n";
-            if (!link->WriteAll(head))
-                return nullptr;
-            // Read the proxy's answer byte by byte: nothing after it may be
-            // swallowed, the TLS handshake follows on the same stream.
-            std::string answer;
-            while (answer.size() < MAX_HEADER_BYTES &&
-                   answer.find("\r\n\r\n") == std::string::npos &&
-                   answer.find("\n\n") == std::string::npos)
-            {
-                char c = 0;
-                size_t got = 0;
-                if (link->Read(&c, 1, got) != ReadResult::Data || got != 1)
-                    return nullptr;
-                answer.push_back(c);
-            }
-            // "HTTP/1.x 2xx"
-            if (answer.size() < 12 || answer.compare(0, 5, "HTTP/") != 0)
-                return nullptr;
-            const size_t space = answer.find(' ');
-            if (space == std::string::npos || space + 1 >= answer.size() ||
-                answer[space + 1] != '2')
-                return nullptr;
-            if (!link->StartTls(host))
-                return nullptr;
-        }
-        return std::make_shared<Connection>(link, host, port, secure, !secure, agent,
-                                            authorization);
+        if (Open(*link, host, port, secure, authorization))
+            return std::make_shared<Connection>(
+                link, host, port, secure, !secure && !proxyHost.empty(), agent, authorization);
+        // A handshake that offered the session of an earlier one and failed:
+        // once more, on a new connection, with a full handshake.
+        if (attempt > 0 || !link->ResumptionFailed())
+            return nullptr;
     }
-
-    Endpoint target{host, port};
-    if (const char* rules = std::getenv("BRINDLE_CONNECT_TO"); rules && *rules)
-        if (std::optional<Endpoint> redirected = ConnectToOverride(host, port, rules))
-            target = *redirected;
-    if (!link->ConnectTcp(target.host, target.port))
-        return nullptr;
-    if (secure && !link->StartTls(host))
-        return nullptr;
-    return std::make_shared<Connection>(link, host, port, secure, false, agent, std::string());
 }
 
 // ---------------------------------------------------------------- Connection
@@ -596,12 +595,12 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
     {
     case Framing::None:
         finished = true;
-        return true;
+        break;
     case Framing::Length:
         if (remaining == 0)
         {
             finished = true;
-            return true;
+            break;
         }
         if (bufferedPos == buffered.size() && !Fill())
         {
@@ -638,6 +637,8 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
         failed = true;
         count = 0;
     }
+    if (finished)
+        connection->GetLink()->EndCleanly();
     return ok;
 }
 

@@ -57,6 +57,10 @@ public:
 private:
     friend class Connection;
     bool Register(const std::shared_ptr<Link>& link);
+    // Connects `link` to host:port, through the proxy when there is one,
+    // then starts TLS when `secure`.
+    bool Open(Link& link, const std::string& host, int port, bool secure,
+              const std::string& authorization) const;
     std::string ProxyAuthorization() const;
 
     const std::string agent;

@@ -244,14 +244,14 @@ template <typename Call> Link::TlsResult Link::CallTls(Call call)
     }
 }
 
-bool Link::StartTls(const std::string& host)
+bool Link::StartTls(const std::string& host, int port)
 {
     if (Cancelled() || fd < 0)
         return false;
-    std::shared_ptr<SSL_CTX> context = ClientTlsContext();
-    if (!context)
+    tls = ClientTls::Current();
+    if (!tls)
         return false;
-    ssl = SSL_new(context.get());
+    ssl = SSL_new(tls->Context());
     if (!ssl)
         return false;
     SSL_set_fd(ssl, fd);
@@ -261,10 +261,26 @@ bool Link::StartTls(const std::string& host)
     if (SSL_set1_host(ssl, host.c_str()) != 1)
         return false;
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
+    sessionKey = host + ":" + std::to_string(port);
+    const bool offered = tls->Resume(ssl, sessionKey);
 
-    if (CallTls([this] { return SSL_do_handshake(ssl); }) != TlsResult::Done)
-        return false;
-    return SSL_get_verify_result(ssl) == X509_V_OK && !Cancelled();
+    if (CallTls([this] { return SSL_do_handshake(ssl); }) == TlsResult::Done)
+        return SSL_get_verify_result(ssl) == X509_V_OK && !Cancelled();
+    if (offered && !Cancelled() && SSL_get_verify_result(ssl) == X509_V_OK)
+    {
+        tls->Forget(sessionKey);
+        resumptionFailed = true;
+    }
+    return false;
+}
+
+void Link::EndCleanly()
+{
+    if (ssl)
+    {
+        SSL_set_quiet_shutdown(ssl, 1);
+        SSL_shutdown(ssl);
+    }
 }
 
 bool Link::WriteAll(std::string_view data)

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct addrinfo;
 
 namespace platform::inet
 {
+
+class ClientTls;
 
 enum class ReadResult
 {
@@ -46,9 +49,19 @@ public:
     // Worker side. Each returns false on failure or cancellation.
     bool ConnectTcp(const std::string& host, int port);
     // TLS with SNI, verifying the chain against the trusted certificates and
-    // the certificate against `host`.
-    bool StartTls(const std::string& host);
+    // the certificate against `host`. Offers the session of an earlier
+    // handshake with host:port when one is kept, so the certificate work is
+    // skipped; a server that does not take it makes a full handshake.
+    bool StartTls(const std::string& host, int port);
+    // After a failed StartTls: the handshake offered a kept session and
+    // failed on something other than the certificate. The session is
+    // forgotten, so a new link can try a full handshake.
+    bool ResumptionFailed() const { return resumptionFailed; }
     bool WriteAll(std::string_view data);
+    // The exchange on this link ended as it should: its TLS session stays
+    // good for resumption after the link is gone (with no close_notify sent,
+    // the connection is closed by the server anyway).
+    void EndCleanly();
     ReadResult Read(char* buffer, size_t size, size_t& count);
 
     bool Secure() const { return ssl != nullptr; }
@@ -76,7 +89,10 @@ private:
     std::mutex mutex; // guards fd against Cancel() from another thread
     int fd = -1;
     int wakeFd = -1;
+    std::shared_ptr<ClientTls> tls; // outlives ssl, which calls back into it
+    std::string sessionKey;         // host:port, read by tls while ssl lives
     SSL* ssl = nullptr;
+    bool resumptionFailed = false;
 };
 
 } // namespace platform::inet

@@ -250,6 +250,46 @@ TEST_F(RequestEngineTest, FaultMatrixWithoutThreads)
     }
 }
 
+TEST_F(RequestEngineTest, FaultMatrixOfResumedSessions)
+{
+    // After a first request to a service, the next ones resume its TLS
+    // session; a server that will not resume costs a full handshake, never
+    // a failed request.
+    struct Case
+    {
+        const char* what;
+        std::function<void(quotesim::Server&)> prepare;
+        size_t resumed; // of the three requests after the first
+    };
+    const Case cases[] = {
+        {"server resumes", [](quotesim::Server&) {}, 3},
+        {"server forgot its sessions", [](quotesim::Server& s) { s.ForgetSessions(); }, 2},
+        {"server aborts resumptions", [](quotesim::Server& s) { s.RefuseResumption(true); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sim.server.RefuseResumption(false);
+        manager.events.clear();
+        std::vector<std::int32_t> ids = {manager.AddRequest(Get(QuoteUrl(u"https", u"A")))};
+        ASSERT_TRUE(PumpUntil([&] { return manager.Idle(); }));
+        c.prepare(sim.server);
+        const size_t before = sim.server.ResumedHandshakes();
+        for (int i = 0; i < 3; ++i)
+        {
+            ids.push_back(manager.AddRequest(Get(QuoteUrl(u"https", u"A"))));
+            ASSERT_TRUE(PumpUntil([&] { return manager.Idle(); }));
+        }
+        EXPECT_EQ(sim.server.ResumedHandshakes() - before, c.resumed);
+        for (std::int32_t id : ids)
+        {
+            ASSERT_EQ(manager.Kinds(id), "HF");
+            EXPECT_EQ(manager.Find(id, 'F')->status, 200);
+            EXPECT_TRUE(manager.Find(id, 'F')->readCompleted);
+        }
+    }
+}
+
 TEST_F(RequestEngineTest, IdsCountFrom100AndThePumpStopsWhenIdle)
 {
     EXPECT_FALSE(manager.PumpRunning());

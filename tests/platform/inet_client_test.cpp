@@ -150,6 +150,28 @@ TEST_F(InetClientTest, HostNameNotInTheCertificateFailsTheConnect)
     EXPECT_EQ(sim.server.RequestCount(), 0u);
 }
 
+TEST_F(InetClientTest, AKeptSessionNeverStandsInForVerification)
+{
+    ASSERT_TRUE(Fetch("finnhub.io", true, FinnHubQuotePath("AAPL")).readOk);
+    ASSERT_TRUE(Fetch("finnhub.io", true, FinnHubQuotePath("AAPL")).readOk);
+    ASSERT_EQ(sim.server.ResumedHandshakes(), 1u);
+    {
+        // Another name on the same server: its own full handshake.
+        testing_support::ScopedEnv route("BRINDLE_CONNECT_TO",
+                                         sim.server.ConnectTo() + ",example.com:443:127.0.0.1:" +
+                                             std::to_string(sim.server.HttpsPort()));
+        EXPECT_FALSE(Fetch("example.com", true, FinnHubQuotePath("AAPL")).connected);
+    }
+    {
+        // A trust store that no longer holds the server's authority.
+        quotesim::Server other(quotesim::Config{.caFile = (sim.dir / "other.pem").string()});
+        testing_support::ScopedEnv trustOther("SSL_CERT_FILE", (sim.dir / "other.pem").string());
+        EXPECT_FALSE(Fetch("finnhub.io", true, FinnHubQuotePath("AAPL")).connected);
+    }
+    EXPECT_EQ(sim.server.ResumedHandshakes(), 1u);
+    EXPECT_EQ(sim.server.RequestCount(), 2u);
+}
+
 TEST_F(InetClientTest, NoTrustedStoreFailsTheConnect)
 {
     testing_support::ScopedEnv noStore("SSL_CERT_FILE", (sim.dir / "missing.pem").string());

@@ -4,6 +4,7 @@
 #include "market_data.h"
 
 #include <openssl/err.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -361,6 +362,25 @@ Server::Server(Config cfg) : config(std::move(cfg))
         SSL_CTX_use_PrivateKey(tls.get(), server.key.get()) != 1)
         throw std::runtime_error("quotesim: cannot set up TLS");
     SSL_CTX_set_min_proto_version(tls.get(), TLS1_2_VERSION);
+    SSL_CTX_set_client_hello_cb(
+        tls.get(),
+        [](SSL* ssl, int* alert, void* server) -> int
+        {
+            // A TLS 1.3 pre-shared key or a TLS 1.2 ticket: a session offered.
+            const unsigned char* data = nullptr;
+            size_t length = 0;
+            const bool offered =
+                SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_psk, &data, &length) == 1 ||
+                (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_session_ticket, &data, &length) == 1 &&
+                 length > 0);
+            if (offered && static_cast<Server*>(server)->refuseResumption.load())
+            {
+                *alert = SSL_AD_HANDSHAKE_FAILURE;
+                return SSL_CLIENT_HELLO_ERROR;
+            }
+            return SSL_CLIENT_HELLO_SUCCESS;
+        },
+        this);
 
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     try
@@ -425,6 +445,24 @@ size_t Server::RequestCount() const
 {
     std::lock_guard lock(mutex);
     return heads.size();
+}
+
+size_t Server::ResumedHandshakes() const
+{
+    return resumed.load();
+}
+
+void Server::ForgetSessions()
+{
+    unsigned char keys[80];
+    if (RAND_bytes(keys, sizeof keys) == 1)
+        SSL_CTX_set_tlsext_ticket_keys(tls.get(), keys, sizeof keys);
+    SSL_CTX_flush_sessions(tls.get(), std::time(nullptr) + 365L * 24 * 3600);
+}
+
+void Server::RefuseResumption(bool refuse)
+{
+    refuseResumption.store(refuse);
 }
 
 void Server::Stop()
@@ -525,6 +563,8 @@ void Server::Serve(int fd, bool secure)
             finish();
             return;
         }
+        if (SSL_session_reused(ssl.get()))
+            ++resumed;
     }
     Stream stream(fd, ssl.get());
 

@@ -82,6 +82,15 @@ public:
     std::vector<std::string> RequestBodies() const;
     size_t RequestCount() const;
 
+    // TLS handshakes that resumed a session of an earlier one.
+    size_t ResumedHandshakes() const;
+    // Forgets every session given out so far, as a restarted server would:
+    // a client offering one gets a full handshake.
+    void ForgetSessions();
+    // While set, a handshake whose client offers an earlier session is
+    // aborted, as by a server that chokes on resumption.
+    void RefuseResumption(bool refuse);
+
     // Ends listening and every open connection; waits for their threads.
     void Stop();
 
@@ -103,6 +112,8 @@ private:
     int wakeFd = -1;
 
     std::atomic<bool> stopping{false};
+    std::atomic<bool> refuseResumption{false};
+    std::atomic<size_t> resumed{0};
     mutable std::mutex mutex;
     std::condition_variable stopped;
     std::set<int> openFds;
