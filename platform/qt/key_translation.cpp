@@ -49,11 +49,11 @@ std::optional<UINT> VirtualKeyOf(const QKeyEvent& event)
     case Qt::Key_Delete:
         return VK_DELETE;
     case Qt::Key_Menu:
-        return kVkApps;
+        return VK_APPS;
     case Qt::Key_Plus:
-        return kVkAdd;
+        return VK_ADD;
     case Qt::Key_Minus:
-        return kVkSubtract;
+        return VK_SUBTRACT;
     case Qt::Key_Shift:
         return VK_SHIFT;
     case Qt::Key_Control:

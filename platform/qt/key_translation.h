@@ -11,10 +11,6 @@ class QKeyEvent;
 namespace platform::qt
 {
 
-inline constexpr UINT kVkApps = 0x5D;
-inline constexpr UINT kVkAdd = 0x6B;
-inline constexpr UINT kVkSubtract = 0x6D;
-
 // The virtual-key code of a key press; nothing for keys the layer does not
 // know.
 std::optional<UINT> VirtualKeyOf(const QKeyEvent& event);

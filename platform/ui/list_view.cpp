@@ -622,6 +622,16 @@ bool CListCtrl::SetItemState(int row, UINT state, UINT mask)
     return true;
 }
 
+bool CListCtrl::GetCheck(int row) const
+{
+    return GetItemState(row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+bool CListCtrl::SetCheck(int row, bool check)
+{
+    return SetItemState(row, INDEXTOSTATEIMAGEMASK(check ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
 int CListCtrl::GetNextItem(int start, int flags) const
 {
     if (flags & LVNI_FOCUSED)

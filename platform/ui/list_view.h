@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -117,6 +118,9 @@ public:
     int GetSelectedCount() const;
     int GetSelectionMark() const { return selectionMark; }
     void SetSelectionMark(int row) { selectionMark = row; }
+    // The check box of a row (LVS_EX_CHECKBOXES): its state image.
+    bool GetCheck(int row) const;
+    bool SetCheck(int row, bool check);
 
     // Sorts the rows by `compare` (row indexes before the sort; < 0 puts the
     // first before the second). The order of equal rows is kept.
@@ -127,7 +131,8 @@ public:
     // shown, under their group's header.
     int InsertGroup(int index, const LVGROUP& group);
     int RemoveGroup(int groupId);
-    void RemoveAllGroups();
+    // Virtual, so that a subclass can forget what it knew of its groups.
+    virtual void RemoveAllGroups();
     int GetGroupCount() const { return static_cast<int>(groups.size()); }
     bool HasGroup(int groupId) const { return FindGroup(groupId) >= 0; }
     bool GetGroupInfo(int groupId, LVGROUP& group) const;
@@ -237,6 +242,18 @@ private:
     const Cell* FindCell(int row, int column) const;
     std::u16string_view CellText(int row, int column, const Cell* cell) const;
     int FindGroup(int groupId) const;
+    void GroupsChanged() { groupIndexValid = false; }
+    // The group header at content y, as an index into `groups`, or -1.
+    int GroupHeaderAt(int contentY) const;
+    // The shown row at content y, or -1.
+    int ShownRowAt(int contentY) const;
+    // The first shown row (display order) whose bottom lies below content
+    // y, as a position in the layout's order.
+    std::size_t FirstShownFrom(int contentY) const;
+    // Moves the focus by `step` rows in display order (group view).
+    int StepInDisplayOrder(int from, int step) const;
+    void ToggleChecks();
+    void OnGroupHeaderClick(UINT message, const LVHITTESTINFO& hit);
     void Changed();
     void LayoutChanged();
     const GroupLayout& Layout() const;
@@ -259,6 +276,9 @@ private:
         LVGROUP info;
     };
     std::vector<Group> groups;
+    // Group id -> index into `groups`, rebuilt when the groups change.
+    mutable std::unordered_map<int, int> groupIndex;
+    mutable bool groupIndexValid = false;
     bool groupView = false;
     mutable GroupLayout layout;
     mutable bool layoutValid = false;

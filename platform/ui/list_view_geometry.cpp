@@ -29,6 +29,31 @@ const CListCtrl::GroupLayout& CListCtrl::Layout() const
 {
     if (layoutValid)
         return layout;
+    // The rows of each group in row order, linked through `next`: one walk
+    // over the rows, however many groups there are.
+    constexpr int kNone = -1;
+    std::vector<int> first(groups.size(), kNone);
+    std::vector<int> last(groups.size(), kNone);
+    std::vector<int> next(rows.size(), kNone);
+    int lastId = I_GROUPIDNONE;
+    int lastGroup = -1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+    {
+        const int id = rows[r].groupId;
+        if (id != lastId || lastGroup < 0)
+        {
+            lastId = id;
+            lastGroup = FindGroup(id);
+        }
+        if (lastGroup < 0)
+            continue;
+        const std::size_t g = static_cast<std::size_t>(lastGroup);
+        if (first[g] == kNone)
+            first[g] = static_cast<int>(r);
+        else
+            next[static_cast<std::size_t>(last[g])] = static_cast<int>(r);
+        last[g] = static_cast<int>(r);
+    }
     layout.rowTop.assign(rows.size(), -1);
     layout.groupTop.assign(groups.size(), 0);
     layout.order.clear();
@@ -39,17 +64,48 @@ const CListCtrl::GroupLayout& CListCtrl::Layout() const
         y += groupHeaderHeight;
         if (groups[g].info.state & LVGS_COLLAPSED)
             continue;
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].groupId == groups[g].info.iGroupId)
-            {
-                layout.rowTop[r] = y;
-                layout.order.push_back(static_cast<int>(r));
-                y += rowHeight;
-            }
+        for (int r = first[g]; r != kNone; r = next[static_cast<std::size_t>(r)])
+        {
+            layout.rowTop[static_cast<std::size_t>(r)] = y;
+            layout.order.push_back(r);
+            y += rowHeight;
+        }
     }
     layout.height = y;
     layoutValid = true;
     return layout;
+}
+
+int CListCtrl::GroupHeaderAt(int contentY) const
+{
+    const std::vector<int>& tops = Layout().groupTop;
+    // The last group whose header starts at or above the point.
+    const auto after = std::upper_bound(tops.begin(), tops.end(), contentY);
+    if (after == tops.begin())
+        return -1;
+    const int index = static_cast<int>(after - tops.begin()) - 1;
+    return contentY < tops[static_cast<std::size_t>(index)] + groupHeaderHeight ? index : -1;
+}
+
+std::size_t CListCtrl::FirstShownFrom(int contentY) const
+{
+    const GroupLayout& lines = Layout();
+    // Shown rows lie in display order from the top down.
+    const auto found = std::partition_point(
+        lines.order.begin(), lines.order.end(),
+        [&](int row)
+        { return lines.rowTop[static_cast<std::size_t>(row)] + rowHeight <= contentY; });
+    return static_cast<std::size_t>(found - lines.order.begin());
+}
+
+int CListCtrl::ShownRowAt(int contentY) const
+{
+    const GroupLayout& lines = Layout();
+    const std::size_t position = FirstShownFrom(contentY);
+    if (position >= lines.order.size())
+        return -1;
+    const int row = lines.order[position];
+    return lines.rowTop[static_cast<std::size_t>(row)] <= contentY ? row : -1;
 }
 
 int CListCtrl::ContentHeight() const
@@ -100,10 +156,9 @@ int CListCtrl::GetTopIndex() const
         return 0;
     if (!groupView)
         return std::min(scrollY / rowHeight, GetItemCount() - 1);
-    for (int row : Layout().order)
-        if (Layout().rowTop[static_cast<std::size_t>(row)] + rowHeight > scrollY)
-            return row;
-    return 0;
+    const GroupLayout& lines = Layout();
+    const std::size_t position = FirstShownFrom(scrollY);
+    return position < lines.order.size() ? lines.order[position] : 0;
 }
 
 int CListCtrl::GetCountPerPage() const
@@ -191,24 +246,18 @@ int CListCtrl::SubItemHitTest(LVHITTESTINFO& info) const
     }
     else
     {
-        const GroupLayout& lines = Layout();
         const int contentY = p.y - BodyTop() + scrollY;
-        for (std::size_t g = 0; g < groups.size(); ++g)
-            if (contentY >= lines.groupTop[g] && contentY < lines.groupTop[g] + groupHeaderHeight)
-            {
-                info.flags = LVHT_EX_GROUP_HEADER;
-                info.iGroup = groups[g].info.iGroupId;
-                return -1;
-            }
-        for (int candidate : lines.order)
+        if (const int g = GroupHeaderAt(contentY); g >= 0)
         {
-            const int top = lines.rowTop[static_cast<std::size_t>(candidate)];
-            if (contentY >= top && contentY < top + rowHeight)
-            {
-                row = candidate;
-                break;
-            }
+            info.flags = LVHT_EX_GROUP_HEADER;
+            info.iGroup = groups[static_cast<std::size_t>(g)].info.iGroupId;
+            RECT band;
+            if ((groups[static_cast<std::size_t>(g)].info.state & LVGS_COLLAPSIBLE) &&
+                GetGroupRect(info.iGroup, band) && GroupButtonRect(band).Contains(p))
+                info.flags |= LVHT_EX_GROUP_COLLAPSE;
+            return -1;
         }
+        row = ShownRowAt(contentY);
     }
     if (row < 0)
     {
@@ -236,6 +285,10 @@ int CListCtrl::SubItemHitTest(LVHITTESTINFO& info) const
     info.iSubItem = column.iItem;
     info.iGroup = groupView ? rows[static_cast<std::size_t>(row)].groupId : -1;
     info.flags = LVHT_ONITEMLABEL;
+    const int top = RowTop(row);
+    if (column.iItem == 0 && (extendedStyle & LVS_EX_CHECKBOXES) &&
+        CheckBoxRect(RECT{x, top, x + header.ItemWidth(0), top + rowHeight}).Contains(p))
+        info.flags = LVHT_ONITEMSTATEICON;
     return row;
 }
 

@@ -8,10 +8,18 @@ namespace platform
 
 int CListCtrl::FindGroup(int groupId) const
 {
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].info.iGroupId == groupId)
-            return static_cast<int>(i);
-    return -1;
+    // Grouping by a column of thousands of distinct values makes thousands
+    // of groups: look them up by id, not by a walk.
+    if (!groupIndexValid)
+    {
+        groupIndex.clear();
+        groupIndex.reserve(groups.size());
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            groupIndex.emplace(groups[i].info.iGroupId, static_cast<int>(i));
+        groupIndexValid = true;
+    }
+    const auto it = groupIndex.find(groupId);
+    return it == groupIndex.end() ? -1 : it->second;
 }
 
 int CListCtrl::InsertGroup(int index, const LVGROUP& group)
@@ -27,6 +35,10 @@ int CListCtrl::InsertGroup(int index, const LVGROUP& group)
         stored.info.state = group.state & group.stateMask;
     const int position = index < 0 ? GetGroupCount() : std::min(index, GetGroupCount());
     groups.insert(groups.begin() + position, std::move(stored));
+    if (position == GetGroupCount() - 1)
+        groupIndex.emplace(group.iGroupId, position); // appended: the others keep their index
+    else
+        GroupsChanged();
     LayoutChanged();
     return position;
 }
@@ -37,6 +49,7 @@ int CListCtrl::RemoveGroup(int groupId)
     if (index < 0)
         return -1;
     groups.erase(groups.begin() + index);
+    GroupsChanged();
     for (Row& row : rows)
         if (row.groupId == groupId)
             row.groupId = I_GROUPIDNONE;
@@ -47,6 +60,7 @@ int CListCtrl::RemoveGroup(int groupId)
 void CListCtrl::RemoveAllGroups()
 {
     groups.clear();
+    GroupsChanged();
     for (Row& row : rows)
         row.groupId = I_GROUPIDNONE;
     LayoutChanged();
@@ -109,11 +123,15 @@ int CListCtrl::SetGroupInfo(int groupId, const LVGROUP& group)
     if ((group.mask & LVGF_GROUPID) && group.iGroupId != groupId && FindGroup(group.iGroupId) < 0)
     {
         stored.iGroupId = group.iGroupId;
+        GroupsChanged();
         for (Row& row : rows)
             if (row.groupId == groupId)
                 row.groupId = group.iGroupId;
     }
     LayoutChanged();
+    // A collapsed group may leave the list shorter than its scroll.
+    if (group.mask & LVGF_STATE)
+        ClampScroll();
     return stored.iGroupId;
 }
 
@@ -158,6 +176,7 @@ bool CListCtrl::SortGroups(const std::function<int(int, int)>& compareIds)
     std::stable_sort(groups.begin(), groups.end(),
                      [&](const Group& a, const Group& b)
                      { return compareIds(a.info.iGroupId, b.info.iGroupId) < 0; });
+    GroupsChanged();
     LayoutChanged();
     return true;
 }

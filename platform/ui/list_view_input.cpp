@@ -1,5 +1,6 @@
 // Mouse and keyboard of the list view: clicks select and notify the
-// parent, the arrow and page keys move the focus.
+// parent, the arrow and page keys move the focus (in group view through
+// the rows as shown), Space ticks check boxes, group headers collapse.
 #include "platform/ui/list_view.h"
 
 #include "platform/ui/input.h"
@@ -37,6 +38,14 @@ void CListCtrl::DefaultButtonDown(UINT message, WPARAM keys, POINT point)
     const bool control = (keys & MK_CONTROL) != 0;
     const bool shift = (keys & MK_SHIFT) != 0;
     const bool single = (GetStyle() & LVS_SINGLESEL) != 0;
+    if (hit.flags & LVHT_EX_GROUP_HEADER)
+    {
+        OnGroupHeaderClick(message, hit);
+        NotifyClick(message == WM_RBUTTONDOWN ? NM_RCLICK : NM_CLICK, -1, -1, point, keys);
+        return;
+    }
+    if (row >= 0 && (hit.flags & LVHT_ONITEMSTATEICON) && message == WM_LBUTTONDOWN)
+        SetCheck(row, !GetCheck(row));
     if (row < 0)
     {
         if (!control && !shift && message != WM_RBUTTONDOWN)
@@ -83,34 +92,129 @@ void CListCtrl::DefaultButtonDown(UINT message, WPARAM keys, POINT point)
         NotifyClick(LVN_ITEMACTIVATE, row, hit.iSubItem, point, keys);
 }
 
+void CListCtrl::OnGroupHeaderClick(UINT message, const LVHITTESTINFO& hit)
+{
+    if (message == WM_RBUTTONDOWN)
+        return;
+    const UINT state = GetGroupState(hit.iGroup, LVGS_COLLAPSIBLE | LVGS_COLLAPSED);
+    if ((state & LVGS_COLLAPSIBLE) &&
+        ((hit.flags & LVHT_EX_GROUP_COLLAPSE) || message == WM_LBUTTONDBLCLK))
+    {
+        SetGroupState(hit.iGroup, LVGS_COLLAPSED, state ^ LVGS_COLLAPSED);
+        return;
+    }
+    // A click on the band selects the group's rows.
+    if (GetStyle() & LVS_SINGLESEL)
+        return;
+    int firstRow = -1;
+    for (int row = 0; row < GetItemCount(); ++row)
+    {
+        const bool inGroup = rows[static_cast<std::size_t>(row)].groupId == hit.iGroup;
+        if (inGroup && firstRow < 0)
+            firstRow = row;
+        if (inGroup != (GetItemState(row, LVIS_SELECTED) != 0))
+            SetItemState(row, inGroup ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    if (firstRow >= 0)
+    {
+        FocusRow(firstRow);
+        selectionMark = firstRow;
+    }
+}
+
+int CListCtrl::StepInDisplayOrder(int from, int step) const
+{
+    const std::vector<int>& order = Layout().order;
+    if (order.empty())
+        return -1;
+    const auto at = std::find(order.begin(), order.end(), from);
+    if (at == order.end())
+        return order.front();
+    const int position = static_cast<int>(at - order.begin()) + step;
+    return order[static_cast<std::size_t>(
+        std::clamp(position, 0, static_cast<int>(order.size()) - 1))];
+}
+
+void CListCtrl::ToggleChecks()
+{
+    if (!ValidRow(focusedRow))
+        return;
+    // The focused row's new state goes to every selected row too.
+    const bool check = !GetCheck(focusedRow);
+    SetCheck(focusedRow, check);
+    for (int row = 0; row < GetItemCount(); ++row)
+        if (row != focusedRow && GetItemState(row, LVIS_SELECTED))
+            SetCheck(row, check);
+}
+
 void CListCtrl::OnKeyDown(UINT key)
 {
     if (rows.empty())
         return;
-    const int current = focusedRow;
-    int target = current;
-    switch (key)
+    if (key == VK_SPACE)
     {
-    case VK_UP:
-        target = current < 0 ? 0 : std::max(0, current - 1);
-        break;
-    case VK_DOWN:
-        target = current < 0 ? 0 : std::min(GetItemCount() - 1, current + 1);
-        break;
-    case VK_HOME:
-        target = 0;
-        break;
-    case VK_END:
-        target = GetItemCount() - 1;
-        break;
-    case VK_PRIOR:
-        target = std::max(0, current - std::max(1, GetCountPerPage() - 1));
-        break;
-    case VK_NEXT:
-        target = std::min(GetItemCount() - 1, current + std::max(1, GetCountPerPage() - 1));
-        break;
-    default:
+        if (extendedStyle & LVS_EX_CHECKBOXES)
+            ToggleChecks();
         return;
+    }
+    const int current = focusedRow;
+    const int page = std::max(1, GetCountPerPage() - 1);
+    int target = current;
+    if (groupView)
+    {
+        // Rows in the order they are shown, collapsed groups left out.
+        const std::vector<int>& order = Layout().order;
+        if (order.empty())
+            return;
+        switch (key)
+        {
+        case VK_UP:
+            target = StepInDisplayOrder(current, -1);
+            break;
+        case VK_DOWN:
+            target = StepInDisplayOrder(current, 1);
+            break;
+        case VK_HOME:
+            target = order.front();
+            break;
+        case VK_END:
+            target = order.back();
+            break;
+        case VK_PRIOR:
+            target = StepInDisplayOrder(current, -page);
+            break;
+        case VK_NEXT:
+            target = StepInDisplayOrder(current, page);
+            break;
+        default:
+            return;
+        }
+    }
+    else
+    {
+        switch (key)
+        {
+        case VK_UP:
+            target = current < 0 ? 0 : std::max(0, current - 1);
+            break;
+        case VK_DOWN:
+            target = current < 0 ? 0 : std::min(GetItemCount() - 1, current + 1);
+            break;
+        case VK_HOME:
+            target = 0;
+            break;
+        case VK_END:
+            target = GetItemCount() - 1;
+            break;
+        case VK_PRIOR:
+            target = std::max(0, current - page);
+            break;
+        case VK_NEXT:
+            target = std::min(GetItemCount() - 1, current + page);
+            break;
+        default:
+            return;
+        }
     }
     SelectOnly(target);
     FocusRow(target);

@@ -109,22 +109,27 @@ void CListCtrl::Paint(HDC hdc)
         PaintRows(hdc, first, std::min(GetItemCount(), first + visible));
         return;
     }
+    // Only what lies in the visible band: groups and shown rows are laid
+    // out from the top down.
     const GroupLayout& lines = Layout();
-    for (std::size_t g = 0; g < groups.size(); ++g)
+    const int bandTop = scrollY;
+    const int bandBottom = scrollY + (client.bottom - top);
+    const auto firstGroup =
+        std::upper_bound(lines.groupTop.begin(), lines.groupTop.end(), bandTop - groupHeaderHeight);
+    const int right = std::max(client.right, ContentWidth() - scrollX);
+    for (auto it = firstGroup; it != lines.groupTop.end() && *it < bandBottom; ++it)
     {
-        RECT rect;
-        GetGroupRect(groups[g].info.iGroupId, rect);
-        if (rect.bottom > top && rect.top < client.bottom)
-            hdc->GroupHeader(groups[g].info.iGroupId, rect, groups[g].info.header,
-                             groups[g].info.state);
+        const Group& group = groups[static_cast<std::size_t>(it - lines.groupTop.begin())];
+        const int y = *it + top - scrollY;
+        hdc->GroupHeader(group.info.iGroupId, RECT{-scrollX, y, right, y + groupHeaderHeight},
+                         group.info.header, group.info.state);
     }
     std::vector<int> shown;
-    for (int row : lines.order)
-    {
-        const int y = RowTop(row);
-        if (y + rowHeight > top && y < client.bottom)
-            shown.push_back(row);
-    }
+    for (std::size_t position = FirstShownFrom(bandTop);
+         position < lines.order.size() &&
+         lines.rowTop[static_cast<std::size_t>(lines.order[position])] < bandBottom;
+         ++position)
+        shown.push_back(lines.order[position]);
     PaintRowList(hdc, shown);
 }
 
@@ -149,6 +154,7 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
     const bool focused = GetFocus() == Handle() && Handle();
     const bool showSelection = focused || (GetStyle() & LVS_SHOWSELALWAYS);
     const bool fullRow = (extendedStyle & LVS_EX_FULLROWSELECT) != 0;
+    const bool checkBoxes = (extendedStyle & LVS_EX_CHECKBOXES) != 0;
     const RECT client = GetClientRect();
     const COLORREF highlightText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
     const COLORREF highlightBack = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
@@ -223,6 +229,10 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
             cell.format = column.format;
             cell.image = stored_cell ? stored_cell->image : -1;
             cell.font = draw.font;
+            cell.checkState =
+                column.index == 0 && checkBoxes
+                    ? ((stored.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
+                    : -1;
             cell.highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && showSelection &&
                                (fullRow || column.index == 0);
             if (cell.highlighted)

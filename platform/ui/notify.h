@@ -119,6 +119,12 @@ inline constexpr UINT LVIF_GROUPID = 0x0100;
 
 inline constexpr UINT LVIS_FOCUSED = 0x0001;
 inline constexpr UINT LVIS_SELECTED = 0x0002;
+// The state image of a row: with check boxes 1 is unchecked, 2 checked.
+inline constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index)
+{
+    return index << 12;
+}
 
 inline constexpr int LVNI_ALL = 0x0000;
 inline constexpr int LVNI_FOCUSED = 0x0001;
@@ -221,6 +227,7 @@ inline constexpr UINT LVHT_BELOW = 0x0010;
 inline constexpr UINT LVHT_TORIGHT = 0x0020;
 inline constexpr UINT LVHT_TOLEFT = 0x0040;
 inline constexpr UINT LVHT_EX_GROUP_HEADER = 0x10000000;
+inline constexpr UINT LVHT_EX_GROUP_COLLAPSE = 0x40000000; // its collapse button
 
 struct LVHITTESTINFO
 {

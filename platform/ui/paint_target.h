@@ -36,6 +36,7 @@ struct PaintedCell
     COLORREF backColour = 0;
     bool highlighted = false;       // drawn with the selection colours
     const CellFont* font = nullptr; // nullptr: the list's font
+    int checkState = -1;            // a check box before the text: 0 clear, 1 ticked
 };
 
 // What a paint pass draws into: the device context of this layer.
@@ -53,12 +54,35 @@ public:
                             int /*format*/)
     {
     }
+    // A group's header band; its collapse button (when the group can
+    // collapse) lies at GroupButtonRect of the band.
     virtual void GroupHeader(int /*groupId*/, const RECT&, std::u16string_view /*header*/,
                              UINT /*state*/)
     {
     }
 };
 using HDC = PaintTarget*;
+
+// Where the small parts of a list lie: a group's collapse button at the left
+// of its header band, a row's check box at the left of its first cell (the
+// text follows it). Painting and hit testing use the same places.
+inline constexpr int kGroupButtonSize = 16;
+inline constexpr int kCheckBoxSize = 13;
+inline constexpr int kPartMargin = 4;
+
+constexpr RECT GroupButtonRect(const RECT& band)
+{
+    const int top = band.top + (band.Height() - kGroupButtonSize) / 2;
+    return RECT{band.left + kPartMargin, top, band.left + kPartMargin + kGroupButtonSize,
+                top + kGroupButtonSize};
+}
+
+constexpr RECT CheckBoxRect(const RECT& cell)
+{
+    const int top = cell.top + (cell.Height() - kCheckBoxSize) / 2;
+    return RECT{cell.left + kPartMargin, top, cell.left + kPartMargin + kCheckBoxSize,
+                top + kCheckBoxSize};
+}
 
 inline void DrawFocusRect(HDC hdc, const RECT& rect)
 {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -284,6 +285,48 @@ bool IsWindow(HWND hwnd)
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
     return registry.windows.count(hwnd.id) != 0;
+}
+
+namespace
+{
+// Where the client area of `hwnd` starts on screen.
+std::optional<POINT> ClientOrigin(HWND hwnd)
+{
+    const Window* window = FromHandle(hwnd);
+    if (!window)
+        return std::nullopt;
+    POINT origin{0, 0};
+    while (window)
+    {
+        const RECT rect = window->GetWindowRect();
+        origin.x += rect.left;
+        origin.y += rect.top;
+        if (window->IsTopLevel())
+            break;
+        window = FromHandle(window->GetParent());
+    }
+    return origin;
+}
+} // namespace
+
+bool ClientToScreen(HWND hwnd, POINT& point)
+{
+    const std::optional<POINT> origin = ClientOrigin(hwnd);
+    if (!origin)
+        return false;
+    point.x += origin->x;
+    point.y += origin->y;
+    return true;
+}
+
+bool ScreenToClient(HWND hwnd, POINT& point)
+{
+    const std::optional<POINT> origin = ClientOrigin(hwnd);
+    if (!origin)
+        return false;
+    point.x -= origin->x;
+    point.y -= origin->y;
+    return true;
 }
 
 bool DestroyWindow(HWND hwnd)

@@ -177,6 +177,12 @@ HWND FindWindowByCaption(std::u16string_view caption);
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 
+// Points between a window's client area and the screen: a top-level
+// window's rectangle is its place on screen, a child's lies in its parent's
+// client area. False for a handle that is gone.
+bool ClientToScreen(HWND hwnd, POINT& point);
+bool ScreenToClient(HWND hwnd, POINT& point);
+
 // Keyboard focus of the calling thread. SetFocus sends WM_KILLFOCUS to the
 // old and WM_SETFOCUS to the new window and returns the old one.
 HWND GetFocus();

@@ -1,6 +1,7 @@
 #include "platform/ui/list_view.h"
 
 #include "platform/ui/gdi.h"
+#include "platform/ui/input.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,100 @@ TEST_F(ListViewTest, AutoSizeMeasuresTheCells)
     list.SetItemText(1, 2, u"a much longer text");
     ASSERT_TRUE(list.SetColumnWidth(2, LVSCW_AUTOSIZE));
     EXPECT_EQ(list.GetColumnWidth(2), MeasureTextWidth(u"a much longer text") + 12);
+}
+
+TEST_F(ListViewTest, GroupButtonsCollapseAndKeysFollowTheRowsAsShown)
+{
+    AddRows(4);
+    list.MoveWindow(RECT{0, 0, 300, 300});
+    for (int id = 1; id <= 2; ++id)
+        list.InsertGroup(-1, LVGROUP{.mask = LVGF_GROUPID | LVGF_STATE,
+                                     .iGroupId = id,
+                                     .stateMask = LVGS_COLLAPSIBLE,
+                                     .state = LVGS_COLLAPSIBLE});
+    // Shown: group 1 with rows 1 and 3, then group 2 with rows 0 and 2.
+    for (int row = 0; row < 4; ++row)
+        list.SetItemGroupId(row, row % 2 ? 1 : 2);
+    list.EnableGroupView(true);
+    SetFocus(list.Handle());
+
+    list.SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+    list.WindowProc(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 0);
+    list.WindowProc(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 1);
+
+    // The button at the left of group 1's band collapses it; the keys then
+    // skip its rows.
+    RECT band;
+    ASSERT_TRUE(list.GetGroupRect(1, band));
+    const RECT button = GroupButtonRect(band);
+    LVHITTESTINFO onButton{.pt = POINT{button.left + 2, button.top + 2}};
+    list.SubItemHitTest(onButton);
+    EXPECT_EQ(onButton.flags, LVHT_EX_GROUP_HEADER | LVHT_EX_GROUP_COLLAPSE);
+    list.WindowProc(WM_LBUTTONDOWN, 0, Point(button.left + 2, button.top + 2));
+    EXPECT_EQ(list.GetGroupState(1, LVGS_COLLAPSED), LVGS_COLLAPSED);
+    list.WindowProc(WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 0);
+    // A double click on the band opens it again; a click selects its rows.
+    list.WindowProc(WM_LBUTTONDBLCLK, 0, Point(150, band.top + 5));
+    EXPECT_EQ(list.GetGroupState(1, LVGS_COLLAPSED), 0u);
+    list.WindowProc(WM_LBUTTONDOWN, 0, Point(150, band.top + 5));
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_TRUE(list.GetItemState(1, LVIS_SELECTED) && list.GetItemState(3, LVIS_SELECTED));
+}
+
+TEST_F(ListViewTest, CheckBoxesTickOnSpaceAndOnTheirBox)
+{
+    AddRows(3);
+    list.SetExtendedStyle(LVS_EX_CHECKBOXES);
+    SetFocus(list.Handle());
+    EXPECT_FALSE(list.GetCheck(0));
+    RECT cell;
+    list.GetSubItemRect(1, 0, cell);
+    const RECT box = CheckBoxRect(cell);
+    list.WindowProc(WM_LBUTTONDOWN, 0, Point(box.left + 1, box.top + 1));
+    EXPECT_TRUE(list.GetCheck(1));
+    // Clicking the text does not tick.
+    list.WindowProc(WM_LBUTTONDOWN, 0, Point(cell.right - 2, box.top + 1));
+    EXPECT_TRUE(list.GetCheck(1));
+    // Space gives the focused row's new state to every selected row.
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    list.WindowProc(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_FALSE(list.GetCheck(0));
+    EXPECT_FALSE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(2));
+    list.WindowProc(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(list.GetCheck(0) && list.GetCheck(1) && list.GetCheck(2));
+
+    struct CheckTarget : RecordingTarget
+    {
+        void Cell(const PaintedCell& cell) override
+        {
+            checks[{cell.row, cell.subItem}] = cell.checkState;
+        }
+        std::map<std::pair<int, int>, int> checks;
+    } painted;
+    list.SetCheck(2, false);
+    list.Paint(&painted);
+    EXPECT_EQ(painted.checks.at({1, 0}), 1);
+    EXPECT_EQ(painted.checks.at({2, 0}), 0);
+    EXPECT_EQ(painted.checks.at({2, 1}), -1);
+}
+
+TEST_F(ListViewTest, ClientPointsMapToTheScreenThroughTheParents)
+{
+    Window top;
+    top.Create(CreateParams{.rect = RECT{100, 50, 500, 450}});
+    Window child;
+    child.Create(
+        CreateParams{.style = WS_CHILD, .rect = RECT{10, 20, 200, 200}, .parent = top.Handle()});
+    POINT point{5, 6};
+    ASSERT_TRUE(ClientToScreen(child.Handle(), point));
+    EXPECT_EQ(point, (POINT{115, 76}));
+    ASSERT_TRUE(ScreenToClient(child.Handle(), point));
+    EXPECT_EQ(point, (POINT{5, 6}));
+    EXPECT_FALSE(ClientToScreen(HWND{}, point));
 }
 
 } // namespace
