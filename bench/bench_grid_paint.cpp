@@ -1,7 +1,7 @@
 // The grid's paint pass (every custom-draw stage, the final colours of every
 // cell) over a quote-sized grid, and restoring a stored column layout.
 #include "gridctrl/layout_section_profiles.h"
-#include "gridctrl/report_grid.h"
+#include "gridctrl/report_grid_groups.h"
 #include "platform/profile/profile_store.h"
 
 #include <benchmark/benchmark.h>

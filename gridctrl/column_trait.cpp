@@ -29,9 +29,47 @@ int CompareTextNoCase(std::u16string_view left, std::u16string_view right)
     return left.size() < right.size() ? -1 : 1;
 }
 
-int LeadingInteger(std::u16string_view text)
+namespace
 {
-    return CLayoutSection::TextToInt(text);
+// The leading whole number of a text as its sign (-1, 0, 1) and its digits
+// without leading zeros, so that numbers of any length compare exactly.
+struct LeadingNumber
+{
+    int sign = 0;
+    std::u16string_view digits;
+};
+
+LeadingNumber ReadLeadingNumber(std::u16string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    while (i < text.size() && text[i] == u'0')
+        ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const std::u16string_view digits = text.substr(start, i - start);
+    return LeadingNumber{digits.empty() ? 0 : negative ? -1 : 1, digits};
+}
+} // namespace
+
+int CompareLeadingIntegers(std::u16string_view left, std::u16string_view right)
+{
+    const LeadingNumber a = ReadLeadingNumber(left);
+    const LeadingNumber b = ReadLeadingNumber(right);
+    if (a.sign != b.sign)
+        return a.sign < b.sign ? -1 : 1;
+    // Same sign: the longer run of digits is the larger magnitude.
+    int magnitude = 0;
+    if (a.digits.size() != b.digits.size())
+        magnitude = a.digits.size() < b.digits.size() ? -1 : 1;
+    else if (const int order = a.digits.compare(b.digits); order != 0)
+        magnitude = order < 0 ? -1 : 1;
+    return a.sign < 0 ? -magnitude : magnitude;
 }
 
 CColumnTrait::~CColumnTrait() = default;
@@ -64,13 +102,17 @@ int CColumnTrait::CompareCells(std::u16string_view left, std::u16string_view rig
 int CColumnTrait::CompareRows(const CReportGrid& grid, int leftRow, int rightRow, int column,
                               bool ascending) const
 {
-    std::u16string left = grid.GetItemText(leftRow, column);
-    std::u16string right = grid.GetItemText(rightRow, column);
-    if (left.size() > kCompareChars)
-        left.resize(kCompareChars);
-    if (right.size() > kCompareChars)
-        right.resize(kCompareChars);
-    return CompareCells(left, right, ascending);
+    // Stored texts are compared in place; the owner's are fetched.
+    std::u16string leftHeld;
+    std::u16string rightHeld;
+    const auto textOf = [&](int row, std::u16string& held) -> std::u16string_view
+    {
+        if (!grid.IsItemTextCallback(row, column))
+            return grid.StoredItemText(row, column).substr(0, kCompareChars);
+        held = grid.GetItemText(row, column);
+        return std::u16string_view(held).substr(0, kCompareChars);
+    };
+    return CompareCells(textOf(leftRow, leftHeld), textOf(rightRow, rightHeld), ascending);
 }
 
 void CColumnTraitText::DrawCell(CReportGrid& grid, NMLVCUSTOMDRAW& draw, LRESULT& result)
@@ -122,8 +164,6 @@ int CColumnTraitText::CompareCells(std::u16string_view left, std::u16string_view
 {
     if (!numericSort)
         return CColumnTrait::CompareCells(left, right, ascending);
-    const long long a = LeadingInteger(left);
-    const long long b = LeadingInteger(right);
-    const long long difference = ascending ? a - b : b - a;
-    return difference < 0 ? -1 : difference > 0 ? 1 : 0;
+    const int result = CompareLeadingIntegers(left, right);
+    return ascending ? result : -result;
 }

@@ -77,6 +77,8 @@ protected:
 };
 
 // Case-insensitive text comparison (A to Z fold to a to z, everything else
-// by code value), and whole numbers by their leading digits.
+// by code value).
 int CompareTextNoCase(std::u16string_view left, std::u16string_view right);
-int LeadingInteger(std::u16string_view text);
+// Compares the leading whole numbers of two texts (blanks, an optional sign,
+// digits; no digits reads as 0) exactly, however long: < 0, 0 or > 0.
+int CompareLeadingIntegers(std::u16string_view left, std::u16string_view right);

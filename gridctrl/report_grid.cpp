@@ -41,6 +41,16 @@ LRESULT CReportGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(wParam, PointFromLParam(lParam));
         return 0;
+    case WM_KEYDOWN:
+        if (OnGridKeyDown(static_cast<UINT>(wParam)))
+            return 0;
+        return CListCtrl::WindowProc(message, wParam, lParam);
+    case WM_CHAR:
+        OnGridChar(static_cast<char16_t>(wParam));
+        return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu(PointFromLParam(lParam));
+        return 0;
     default:
         return CListCtrl::WindowProc(message, wParam, lParam);
     }
@@ -64,14 +74,8 @@ void CReportGrid::OnDestroyGrid()
     sortAscending = false;
     visualStyleMode = false;
     trackingColumn = -1;
+    search = IncrementalSearch{};
     columnTraits.clear();
-}
-
-void CReportGridGroups::OnDestroyGrid()
-{
-    groupColumn = -1;
-    groupSortAscending = -1;
-    CReportGrid::OnDestroyGrid();
 }
 
 // --- traits and columns -------------------------------------------------------
@@ -511,6 +515,10 @@ bool CReportGrid::OnNotifyReflect(NMHDR& hdr, LRESULT& result)
         result = 0;
         return true;
     }
+    case LVN_COLUMNCLICK:
+        // The parent hears of the click too.
+        OnColumnClick(reinterpret_cast<NMLISTVIEW&>(hdr).iSubItem);
+        return false;
     case LVN_GETEMPTYMARKUP:
     {
         NMLVEMPTYMARKUP& markup = reinterpret_cast<NMLVEMPTYMARKUP&>(hdr);

@@ -2,6 +2,10 @@
 // (drawing, state, hidden columns with their saved place and width) and
 // whose rows are drawn through a row trait; one cell of the focused row can
 // hold the focus; the column layout is kept in a column-state section.
+// The user sorts by a header click (where the header items are buttons and
+// the column is sortable), shows and hides columns, switches column profiles
+// and resets the layout from the header menu, moves the focus cell with
+// Left and Right, finds rows by typing, and copies the selection.
 //
 // Drawing runs through the list's custom-draw stages, which the grid
 // answers itself (notification reflection). Colours of a cell come, in
@@ -13,11 +17,25 @@
 #include "gridctrl/layout_section.h"
 #include "gridctrl/row_trait.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/menu.h"
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Commands of the header menu (local to it). Column items are
+// kFirstColumnItem + column index; profile items follow the columns at
+// column count + kProfileItemOffset + profile index.
+namespace header_menu
+{
+inline constexpr platform::UINT kGroupBy = 3;
+inline constexpr platform::UINT kDisableGrouping = 4;
+inline constexpr platform::UINT kResetColumns = 5;
+inline constexpr platform::UINT kFirstColumnItem = 6;
+inline constexpr platform::UINT kProfileItemOffset = 7;
+} // namespace header_menu
 
 class CReportGrid : public platform::CListCtrl
 {
@@ -85,6 +103,40 @@ public:
     // drop, grid lines, sub-item images, double buffering, tooltips.
     virtual void ApplyCreateStyle();
 
+    // Sorts the rows by a column through its trait's CompareRows; false for
+    // a virtual list or a column without a trait.
+    virtual bool SortByColumn(int column, bool ascending);
+    // The text Ctrl+C copies: the focus cell's text when one row is
+    // selected and a focus cell is set; otherwise a line of the shown
+    // columns' titles and a line per selected row, columns in display order
+    // joined by tabs, lines by CR LF. Empty when no row is selected.
+    virtual std::u16string SelectionText() const;
+    // Puts SelectionText on the clipboard; false when no row is selected or
+    // the clipboard refused it (it is then left as it was).
+    virtual bool CopySelectionToClipboard();
+    // The first row from `startRow` to the end, then from row 0, whose text
+    // in `column` starts with `prefix` (letter case aside); -1 for none.
+    virtual int FindRowByPrefix(int column, std::u16string_view prefix, int startRow) const;
+    // Moves the focus cell to the previous (< 0) or next shown column.
+    virtual void StepFocusColumn(int direction);
+    // Opens the editor of a cell (at `point`, or (-1, -1) from the
+    // keyboard). Cells have no editor here: the editing traits add them.
+    virtual platform::Window* BeginCellEdit(int row, int column, platform::POINT point);
+
+    // The context menu at a screen point ((-1, -1): from the keyboard),
+    // and where it goes: the keyboard, the header (with the column under
+    // the point, -1 for none), the area without rows, or a cell.
+    virtual void OnContextMenu(platform::POINT screenPoint);
+    virtual void OnContextMenuKeyboard(platform::POINT screenPoint);
+    virtual void OnContextMenuHeader(platform::POINT screenPoint, int column);
+    virtual void OnContextMenuGrid(platform::POINT screenPoint);
+    virtual void OnContextMenuCell(platform::POINT screenPoint, int row, int column);
+    // The items of the header menu for a click on `column`, and the action
+    // of a chosen command (run after the menu has closed); true when the
+    // command was one of the menu's.
+    virtual void BuildHeaderMenu(platform::CMenu& menu, int column);
+    virtual bool OnHeaderMenuCommand(platform::UINT command, int column);
+
     int FocusColumn() const { return focusColumn; }
     int SortColumn() const { return sortColumn; }
     bool SortAscending() const { return sortAscending; }
@@ -106,6 +158,18 @@ protected:
     virtual bool OnHeaderNotify(platform::NMHEADER& header, platform::LRESULT& result);
     virtual void OnLeftButtonDown(platform::WPARAM keys, platform::POINT point);
     virtual void OnDestroyGrid();
+    // A click on a header item: sorts by a sortable column, toggling the
+    // direction on the sorted one.
+    virtual void OnColumnClick(int column);
+    // A key; true when the grid used it up (the list does not see it).
+    virtual bool OnGridKeyDown(platform::UINT key);
+    // A typed character: type-to-find in the focus column.
+    virtual void OnGridChar(char16_t character);
+    // Shows `menu` at a screen point and returns the command chosen (0:
+    // none, or the grid went away meanwhile).
+    platform::UINT TrackMenu(const platform::CMenu& menu, platform::POINT screenPoint);
+    // Sizes every shown column to its cells, storing the layout once.
+    void FitAllColumns();
 
     // Puts a new display order in place in which one column moved; the
     // places of hidden columns stay among the same neighbours.
@@ -125,6 +189,19 @@ protected:
     bool visualStyleMode = false;
     int tipMaxWidth = 32767;
 
+    // Type-to-find: the text so far, the calendar second of the last
+    // character, how often a lone first character was typed again, and the
+    // column and row of the last search.
+    struct IncrementalSearch
+    {
+        std::u16string text;
+        std::time_t lastTime = -1;
+        int repeats = 0;
+        int column = -1;
+        int row = -1;
+    };
+    IncrementalSearch search;
+
 private:
     std::vector<std::unique_ptr<CColumnTrait>> columnTraits;
     // Every column in the order it would show if all were shown: a hidden
@@ -136,16 +213,4 @@ private:
     std::optional<platform::CellFont> cellFont;
     int trackingColumn = -1;
     bool internalWidthChange = false;
-};
-
-// The grid the system's grids derive from; it adds the list view's groups.
-class CReportGridGroups : public CReportGrid
-{
-public:
-    int groupColumn = -1;
-    int groupSortAscending = -1;
-    int groupSortMode = 2;
-
-protected:
-    void OnDestroyGrid() override;
 };

@@ -191,6 +191,9 @@ void myGridCtrl::FormatQuoteRow(const DataStore& store, std::size_t secLinePosit
 {
     const int row = GetItemCount();
     InsertItem(row, u"r");
+    // The row's colours are found through its item data, so that they stay
+    // with the row when the grid sorts it.
+    SetItemData(row, static_cast<platform::LPARAM>(cellColours.size()));
     cellColours.push_back(newRowColours);
 
     const QuoteFields fields = SplitQuoteFields(quoteLine);
@@ -246,7 +249,7 @@ void myGridCtrl::FormatQuoteRow(const DataStore& store, std::size_t secLinePosit
             SetSignedCell(row, kGainPercent, (last - paid) / paid * 100);
     }
 
-    RowColours& colours = cellColours[static_cast<std::size_t>(row)];
+    RowColours& colours = cellColours.back();
     SetRangeCell(*this, row, kDayRange, last, dayLow, dayHigh, colours[kDayRange]);
     SetRangeCell(*this, row, kYearRange, last, low52, high52, colours[kYearRange]);
 }
@@ -267,12 +270,19 @@ void myGridCtrl::SetSignedCell(int row, int column, double value)
     SetItemText(row, column, platform::DecodeAnsi(FormatFixed(value, 2)));
 }
 
+myGridCtrl::RowColours* myGridCtrl::ColoursOfRow(int row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return nullptr;
+    const auto index = static_cast<std::size_t>(GetItemData(row));
+    return index < cellColours.size() ? &cellColours[index] : nullptr;
+}
+
 void myGridCtrl::SetCellColour(int row, int column, platform::COLORREF colour)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= cellColours.size() || column < 0 ||
-        static_cast<std::size_t>(column) >= newRowColours.size())
-        return;
-    cellColours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = colour;
+    RowColours* colours = ColoursOfRow(row);
+    if (colours && column >= 0 && static_cast<std::size_t>(column) < colours->size())
+        (*colours)[static_cast<std::size_t>(column)] = colour;
 }
 
 bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& textColour,
@@ -283,11 +293,10 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& textColou
         backColour = symbolColumnBackColour;
         return true;
     }
-    if (row < 0 || static_cast<std::size_t>(row) >= cellColours.size() || column < 0 ||
-        static_cast<std::size_t>(column) >= newRowColours.size())
+    const RowColours* colours = ColoursOfRow(row);
+    if (!colours || column < 0 || static_cast<std::size_t>(column) >= colours->size())
         return false;
-    const platform::COLORREF colour =
-        cellColours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    const platform::COLORREF colour = (*colours)[static_cast<std::size_t>(column)];
     if (colour == 0)
         return false;
     textColour = colour;

@@ -5,7 +5,7 @@
 // Rows are never edited: the grid is emptied and refilled as a whole.
 #pragma once
 
-#include "gridctrl/report_grid.h"
+#include "gridctrl/report_grid_groups.h"
 #include "portfolio/data_store.h"
 
 #include <array>
@@ -85,6 +85,8 @@ public:
 private:
     // A text colour of the row's own for a column (0: none).
     void SetCellColour(int row, int column, platform::COLORREF colour);
+    // The colours of a row wherever sorting has put it; nullptr for none.
+    RowColours* ColoursOfRow(int row);
 
     std::vector<RowColours> cellColours;
     RowColours newRowColours{};

@@ -2,7 +2,7 @@
 // column 0, and a paint target that records every painted cell.
 #pragma once
 
-#include "gridctrl/report_grid.h"
+#include "gridctrl/report_grid_groups.h"
 #include "platform/ui/window.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gridctrl/report_grid.h"
+#include "gridctrl/report_grid_groups.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 

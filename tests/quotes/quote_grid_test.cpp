@@ -174,6 +174,24 @@ TEST_F(QuoteGridTest, FallsAreRedAndRangesColourAtTheirQuarters)
     EXPECT_EQ(Coloured(painted, 4), (Colours{{16, kGreen}, {17, kGreen}}));
 }
 
+TEST_F(QuoteGridTest, ColoursStayWithTheirRowsWhenTheGridSorts)
+{
+    Fill({"A|20|", "B|0|", "C|0|"}, {
+                                        "A|10|14|11|-1|10|14|t|d|",
+                                        "B|10|14|13|0.5|10|14|t|d|",
+                                        "C|10|14|12|0|10|14|t|d|",
+                                    });
+    ASSERT_TRUE(grid.SortByColumn(kSymbol, false));
+    EXPECT_EQ(grid.GetItemText(0, kSymbol), u"C");
+    const RecordingTarget painted = Paint();
+    using Colours = std::vector<std::pair<int, COLORREF>>;
+    EXPECT_EQ(Coloured(painted, 0), Colours{});
+    EXPECT_EQ(Coloured(painted, 1),
+              (Colours{{5, kGreen}, {6, kGreen}, {16, kGreen}, {17, kGreen}}));
+    EXPECT_EQ(Coloured(painted, 2),
+              (Colours{{5, kRed}, {6, kRed}, {8, kRed}, {16, kRed}, {17, kRed}}));
+}
+
 TEST_F(QuoteGridTest, RowColoursCombineAlternateCommentAndSymbolColumn)
 {
     Fill({"A|1|", "B|1|", "- comment||a note", "-x||", "C|1|"}, {});

@@ -1,0 +1,59 @@
+// Copying the selection to the clipboard, as a spreadsheet takes it.
+#include "gridctrl/report_grid.h"
+
+#include "platform/ui/clipboard.h"
+
+using namespace platform;
+
+namespace
+{
+
+// A cell's text inside a table line: a tab or line break of its own would
+// split it into other columns or rows.
+void AppendTableCell(std::u16string& out, std::u16string_view text)
+{
+    for (const char16_t unit : text)
+        out.push_back(unit == u'\t' || unit == u'\r' || unit == u'\n' ? u' ' : unit);
+}
+
+} // namespace
+
+std::u16string CReportGrid::SelectionText() const
+{
+    std::vector<int> selected;
+    for (int row = GetNextItem(-1, LVNI_SELECTED); row >= 0; row = GetNextItem(row, LVNI_SELECTED))
+        selected.push_back(row);
+    if (selected.empty())
+        return {};
+    if (selected.size() == 1 && focusColumn >= 0 && focusColumn < GetColumnCount())
+        return GetItemText(selected.front(), focusColumn);
+
+    std::vector<int> shown;
+    for (int column : GetColumnOrderArray())
+        if (IsColumnShown(column))
+            shown.push_back(column);
+    std::u16string text;
+    const auto appendLine = [&](auto&& cellText)
+    {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+        {
+            if (i > 0)
+                text.push_back(u'\t');
+            AppendTableCell(text, cellText(shown[i]));
+        }
+    };
+    appendLine([this](int column) { return std::u16string(GetHeaderCtrl()->ItemText(column)); });
+    for (int row : selected)
+    {
+        text.append(u"\r\n");
+        appendLine([this, row](int column) { return GetItemText(row, column); });
+    }
+    return text;
+}
+
+bool CReportGrid::CopySelectionToClipboard()
+{
+    if (GetSelectedCount() == 0)
+        return false;
+    return SetClipboardText(SelectionText());
+}
