@@ -1,5 +1,8 @@
 #include "platform/process/worker_thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -47,6 +50,10 @@ public:
 private:
     void Serve(std::function<void()> task)
     {
+        // Background work: a worker that wakes up waits for its turn rather
+        // than preempting the user-interface thread.
+        const sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         for (;;)
         {
             task();
