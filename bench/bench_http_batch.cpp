@@ -130,13 +130,14 @@ Figures RunOurs(int requests, int parallel, int bodyBytes)
     return {wall, CpuMs(after) - CpuMs(before), manager.addTotalMs, manager.addMaxMs, manager.good};
 }
 
-// Four AddRequest calls made while N requests are in flight: the time the
-// user-interface thread is held by a click.
+// Four AddRequest calls made while `parallel` requests are in flight: the
+// time the user-interface thread is held by a click.
 double ClickHoldMs(int parallel)
 {
     BatchManager manager(parallel, parallel, 1);
     manager.Refill();
-    WaitWithMessagePump(5);
+    if (parallel > 0)
+        WaitWithMessagePump(5);
     const double start = Now();
     for (int i = 0; i < 4; ++i)
         manager.Add(Url(100000 + i, 1));
@@ -242,7 +243,8 @@ int main(int argc, char** argv)
         {1000, 65536, {}, {}, {}, {}, {}, {}, 1000},
     };
     std::vector<double> clicks;
-    RunOurs(20, parallel, 1); // warm-up
+    const double firstClick = ClickHoldMs(0); // no worker thread exists yet
+    RunOurs(20, parallel, 1);                 // warm-up
     for (int round = 0; round < rounds; ++round)
     {
         for (Series& s : series)
@@ -280,8 +282,9 @@ int main(int argc, char** argv)
                     s.requests, s.bodyBytes, ow, oc, cw, cc, ow / cw, oc / cc, Median(s.addTotal),
                     Median(s.addMax), s.worstGood);
     }
-    std::printf("four AddRequest calls with %d in flight: %.2f ms (median; goal under 16 ms)\n",
-                parallel, Median(clicks));
+    std::printf("four AddRequest calls (goal: under 16 ms): %.2f ms with %d in flight (median), "
+                "%.2f ms as the program's first\n",
+                Median(clicks), parallel, firstClick);
     std::printf("goal: ours within 1.2x of curl's wall time and CPU\n");
     return 0;
 }

@@ -3,9 +3,10 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <deque>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 
@@ -25,15 +26,22 @@ public:
     // neither.
     bool Run(std::function<void()>& task)
     {
+        Idle* chosen = nullptr;
         {
             std::lock_guard lock(mutex);
-            if (idle > 0)
+            if (!idle.empty())
             {
-                --idle; // this thread is promised the task
-                tasks.push_back(std::move(task));
-                wake.notify_one();
-                return true;
+                chosen = idle.back();
+                idle.pop_back();
             }
+        }
+        if (chosen)
+        {
+            // Woken on its own semaphore: the caller never waits for threads
+            // woken before it, as a signal on a shared condition may.
+            chosen->task = std::move(task);
+            chosen->handed.release();
+            return true;
         }
         try
         {
@@ -48,34 +56,46 @@ public:
     }
 
 private:
+    // A thread waiting for its next task.
+    struct Idle
+    {
+        std::function<void()> task;
+        std::binary_semaphore handed{0};
+    };
+
     void Serve(std::function<void()> task)
     {
         // Background work: a worker that wakes up waits for its turn rather
         // than preempting the user-interface thread.
         const sched_param batch{};
         pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+        Idle self;
         for (;;)
         {
             task();
             task = nullptr;
-            std::unique_lock lock(mutex);
-            ++idle;
-            if (!wake.wait_for(lock, IDLE_LIFETIME, [this] { return !tasks.empty(); }))
             {
-                --idle; // not promised anything: leave
-                return;
+                std::lock_guard lock(mutex);
+                idle.push_back(&self);
             }
-            task = std::move(tasks.front());
-            tasks.pop_front();
+            if (!self.handed.try_acquire_for(IDLE_LIFETIME))
+            {
+                std::unique_lock lock(mutex);
+                if (const auto it = std::find(idle.begin(), idle.end(), &self); it != idle.end())
+                {
+                    idle.erase(it);
+                    return;
+                }
+                // Chosen just now: the task is on its way.
+                lock.unlock();
+                self.handed.acquire();
+            }
+            task = std::move(self.task);
         }
     }
 
     std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
-    // Waiting threads not promised a task yet; waiting threads always number
-    // idle + tasks.size().
-    size_t idle = 0;
+    std::vector<Idle*> idle; // the last to become idle is chosen first
 };
 
 ThreadPool& Pool()
