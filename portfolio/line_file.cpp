@@ -3,39 +3,29 @@
 #include "platform/files/atomic_file.h"
 
 #include <algorithm>
-
-namespace
-{
-
-// One line of the buffer with its CR bytes taken out.
-std::string WithoutCarriageReturns(std::string_view piece)
-{
-    std::string line;
-    line.reserve(piece.size());
-    for (const char c : piece)
-    {
-        if (c != '\r')
-            line.push_back(c);
-    }
-    return line;
-}
-
-} // namespace
+#include <new>
 
 TextLines SplitTextLines(std::string_view bytes)
 {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    // No room is set aside per line break: a file of nothing but line
+    // breaks would ask for memory for lines that are then dropped.
     TextLines lines;
-    lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     while (!bytes.empty())
     {
         const size_t end = std::min(bytes.find('\n'), bytes.size());
-        const std::string_view piece = bytes.substr(0, end);
-        // Most lines hold no CR: copy those in one go.
-        std::string line = piece.find('\r') == std::string_view::npos
-                               ? std::string(piece)
-                               : WithoutCarriageReturns(piece);
-        if (!line.empty())
-            lines.push_back(std::move(line));
+        std::string_view piece = bytes.substr(0, end);
+        // Most pieces hold no CR; one that does is cut there (CR LF and
+        // CR-only line ends).
+        for (size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r'))
+        {
+            if (cr > 0)
+                lines.emplace_back(piece.substr(0, cr));
+            piece.remove_prefix(cr + 1);
+        }
+        if (!piece.empty())
+            lines.emplace_back(piece);
         bytes.remove_prefix(std::min(end + 1, bytes.size()));
     }
     return lines;
@@ -58,11 +48,18 @@ std::string JoinTextLines(const TextLines& lines)
 
 bool LoadTextLines(const std::filesystem::path& path, TextLines& lines)
 {
-    const std::optional<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes || bytes->empty())
-        return false;
-    lines = SplitTextLines(*bytes);
-    return true;
+    try
+    {
+        const std::optional<std::string> bytes = platform::ReadWholeFile(path);
+        if (!bytes || bytes->empty())
+            return false;
+        lines = SplitTextLines(*bytes);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false; // `lines` is only replaced by a list made whole
+    }
 }
 
 bool SaveTextLines(const std::filesystem::path& path, const TextLines& lines)

@@ -1,7 +1,8 @@
 // The plain 8-bit text files of the data store (portfolios.txt and
-// symboldata.txt) share one format: lines end with LF, CR bytes are dropped
-// wherever they stand, empty lines are dropped, every other byte (NUL
-// included) belongs to its line. Saving writes each line followed by one LF.
+// symboldata.txt) share one format: lines end with LF, CR LF or a lone CR
+// (so no line holds a CR), empty lines are dropped, every other byte (NUL
+// included) belongs to its line; a UTF-8 byte-order mark at the very start
+// is no part of the first line. Saving writes each line followed by one LF.
 #pragma once
 
 #include "portfolio/data_store.h"
@@ -17,7 +18,8 @@ TextLines SplitTextLines(std::string_view bytes);
 std::string JoinTextLines(const TextLines& lines);
 
 // Reads `path` into `lines`. False, with `lines` untouched, when the file is
-// missing, empty or cannot be read completely (a folder, no permission).
+// missing, empty or cannot be read completely (a folder, no permission), or
+// when memory runs out while reading it.
 bool LoadTextLines(const std::filesystem::path& path, TextLines& lines);
 
 // Replaces `path` with the joined lines; a read-only file is replaced too.
