@@ -179,6 +179,18 @@ addrinfo* Link::Resolve(const std::string& host, int port)
     }
 }
 
+bool Link::AdoptSocket(int connectedFd)
+{
+    const int flags = fcntl(connectedFd, F_GETFL);
+    if (flags < 0 || fcntl(connectedFd, F_SETFL, flags | O_NONBLOCK) != 0)
+    {
+        close(connectedFd);
+        return false;
+    }
+    fcntl(connectedFd, F_SETFD, FD_CLOEXEC);
+    return RegisterSocket(connectedFd);
+}
+
 bool Link::ConnectTcp(const std::string& host, int port)
 {
     if (Cancelled() || host.empty())

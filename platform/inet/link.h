@@ -48,6 +48,9 @@ public:
 
     // Worker side. Each returns false on failure or cancellation.
     bool ConnectTcp(const std::string& host, int port);
+    // Takes over a socket that is already connected (one end of a socket
+    // pair, in tests and fuzzers) as if ConnectTcp had made it.
+    bool AdoptSocket(int connectedFd);
     // TLS with SNI, verifying the chain against the trusted certificates and
     // the certificate against `host`. Offers the session of an earlier
     // handshake with host:port when one is kept, so the certificate work is
