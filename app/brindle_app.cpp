@@ -1,15 +1,28 @@
 #include "app/brindle_app.h"
 
 #include "mainwnd/brindle_dlg.h"
-#include "platform/process/desktop.h"
+#include "platform/inet/internet.h"
 #include "platform/process/single_instance.h"
 #include "platform/profile/profile_store.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/message_box.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 CBrindleApp theApp;
 
-CBrindleApp::CBrindleApp() = default;
+CBrindleApp::CBrindleApp()
+{
+    platform::SetAppTitle(std::u16string(kMainWindowCaption));
+    platform::inet::SetDefaultUserAgent("Brindle/" + std::string(ProgramVersion()));
+}
+
+std::string_view ProgramVersion()
+{
+    return BRINDLE_VERSION;
+}
 
 void CBrindleApp::LoadSettings()
 {
@@ -26,8 +39,10 @@ bool CBrindleApp::InitInstance()
         platform::RaiseWindowByCaption(kMainWindowCaption);
         return false;
     }
+    if (!startupNote.empty())
+        std::fputs(startupNote.c_str(), stderr);
 
-    SetProfileName(platform::ProgramBaseName());
+    SetProfileName(platform::ProgramBaseName(kMainWindowCaption));
     SetRegistryKey(kRegistryKeyWord);
     LoadSettings();
 

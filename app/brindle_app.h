@@ -2,12 +2,13 @@
 // location, the settings, and the main dialog run modally.
 #pragma once
 
-#include "app/app_settings.h"
+#include "datastore/data_store.h"
 #include "platform/ui/win_app.h"
-#include "portfolio/data_store.h"
+#include "settings/app_settings.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CBrindleApp : public platform::CWinApp
 {
@@ -22,6 +23,8 @@ public:
 
     DataStore dataStore;
     AppSettings settings;
+    // Printed on standard error once this copy knows it is the only one.
+    std::string startupNote;
 };
 
 // The one application object.
@@ -30,6 +33,9 @@ extern CBrindleApp theApp;
 inline constexpr std::string_view kInstanceMutexName = "Global\\Halvorn Brindle.EXE";
 inline constexpr std::u16string_view kMainWindowCaption = u"Brindle";
 inline constexpr std::u16string_view kRegistryKeyWord = u"Brindle";
+
+// The program's version, as the build names it ("1.0").
+std::string_view ProgramVersion();
 
 // Puts windows on screen for as long as the returned object lives; null when
 // there is no screen to show them on (then `whyNot` says why).

@@ -5,19 +5,19 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <pthread.h>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace
 {
 
-void PrintUsage()
-{
-    std::fputs("usage: brindle [--headless]\n"
-               "  --headless  run without a screen; SIGINT or SIGTERM closes the main window\n",
-               stderr);
-}
+constexpr const char* kUsage =
+    "usage: brindle [--headless] [--help] [--version]\n"
+    "  --headless  run without a screen; SIGINT or SIGTERM closes the main window\n"
+    "  --help      print this text and exit\n"
+    "  --version   print the program's version and exit\n";
 
 // Receives the termination signals on the user-interface thread and closes
 // the main window, so that a headless run ends the way a user closes the
@@ -39,9 +39,10 @@ public:
     static constexpr platform::UINT kSignalMessage = platform::WM_APP + 1;
 };
 
-// SIGINT, SIGTERM and SIGHUP are blocked in every thread and taken by a
-// watcher thread, which hands them to the signal window.
-void StartSignalWatcher(platform::HWND target)
+// SIGINT, SIGTERM and SIGHUP are blocked in this thread before any other
+// thread starts (the screen backend starts some), so that every thread
+// inherits the mask and only the watcher below ever takes them.
+sigset_t BlockTerminationSignals()
 {
     sigset_t signals;
     sigemptyset(&signals);
@@ -49,6 +50,13 @@ void StartSignalWatcher(platform::HWND target)
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// Takes the blocked signals on a watcher thread and hands them to the
+// signal window.
+void StartSignalWatcher(const sigset_t& signals, platform::HWND target)
+{
     std::thread(
         [signals, target]
         {
@@ -69,26 +77,42 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     bool headless = false;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--headless") == 0)
+        const std::string_view argument = argv[i];
+        if (argument == "--headless")
         {
             headless = true;
-            continue;
         }
-        PrintUsage();
-        return 2;
+        else if (argument == "--help")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        else if (argument == "--version")
+        {
+            std::printf("brindle %s\n", std::string(ProgramVersion()).c_str());
+            return 0;
+        }
+        else
+        {
+            std::fprintf(stderr, "brindle: unknown option '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
+
+    const sigset_t signals = BlockTerminationSignals();
     std::shared_ptr<void> screen;
     if (!headless)
     {
         std::string whyNot = "this build has no screen backend";
         if (openScreen)
             screen = openScreen(whyNot);
+        // Said only by the copy that runs: a second copy hands over silently.
         if (!screen)
-            std::fprintf(stderr, "brindle: running headless: %s\n", whyNot.c_str());
+            theApp.startupNote = "brindle: running headless: " + whyNot + "\n";
     }
     SignalWindow signalWindow;
     signalWindow.Create(platform::CreateParams{.parent = platform::HWND_MESSAGE});
-    StartSignalWatcher(signalWindow.Handle());
+    StartSignalWatcher(signals, signalWindow.Handle());
     theApp.InitInstance();
     return 0;
 }

@@ -10,7 +10,7 @@
 // figures (same work, memory already mapped) make visible. To see a single
 // first load as at start-up:
 //   bench_data_files --benchmark_filter=LoadIntoNewStore --benchmark_min_time=0.000001
-#include "portfolio/line_file.h"
+#include "datastore/line_file.h"
 #include "portfolio/portfolio_file.h"
 #include "quotes/quote_line.h"
 

@@ -34,13 +34,22 @@ endif()
 
 include(ExternalProject)
 set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz)
+# What the parsers call comes from the main build's libraries, in link order.
+set(fuzz_uses brindle_quotes brindle_portfolio brindle_gridctrl brindle_http brindle_datastore
+    brindle_platform_ui brindle_platform_profile brindle_platform_files brindle_platform_inet
+    brindle_platform_process brindle_platform_text)
+set(fuzz_libs "")
+foreach(library IN LISTS fuzz_uses)
+  list(APPEND fuzz_libs $<TARGET_FILE:${library}>)
+endforeach()
+list(JOIN fuzz_libs "|" fuzz_libs)
 ExternalProject_Add(brindle_fuzzers
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/fuzz
   BINARY_DIR ${fuzz_dir}
   CMAKE_ARGS -DCMAKE_CXX_COMPILER=${BRINDLE_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
-             -DBRINDLE_SYSTEM_LIB=$<TARGET_FILE:brindle_system>
-             -DBRINDLE_PLATFORM_LIB=$<TARGET_FILE:brindle_platform>
-  DEPENDS brindle_system brindle_platform
+             -DBRINDLE_MAIN_LIBS=${fuzz_libs}
+  LIST_SEPARATOR |
+  DEPENDS ${fuzz_uses}
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${fuzz_dir} -j 2
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")

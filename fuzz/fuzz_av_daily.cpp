@@ -14,16 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DataStore store;
     store.symbolLines = {"IBM|1|2|3|4|5|6|7|8|9", "X|short"};
-    AppSettings settings;
-    settings.showErrors = 1;
-    settings.avShowDetail = 1;
+    ErrorDisplay display;
+    display.showErrors = true;
+    display.avShowDetail = true;
     AvBatchCounters counters{.avSymbolCount = 1};
     RequestSlot slot;
     slot.requestId = 100;
     slot.symbol = fuzzing::SymbolFor(size);
     slot.body = std::string(body);
-    Parse_AV_Top(slot, store, settings);
-    Parse_AV_OneGrid(slot, store, settings, counters);
+    Parse_AV_Top(slot, store, display);
+    Parse_AV_OneGrid(slot, store, display, counters);
     if (slot.requestId != 0 || !slot.body.empty() || counters.avSymbolCount != 0)
         std::abort();
     return 0;

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzing::AnswerMessagesSilently();
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    const std::string record = FH52_CandlesToRecord(body);
+    const std::string record = FH52_CandlesToRecord(body, fuzzing::kMoment);
     if (record.empty())
         std::abort();
     fuzzing::CheckRecord(record);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     slot.requestId = 100;
     slot.symbol = fuzzing::SymbolFor(size);
     slot.body = std::string(body);
-    Parse_FH52_OneGrid(slot, store);
+    Parse_FH52_OneGrid(slot, store, fuzzing::kMoment);
     if (slot.requestId != 0 || !slot.body.empty())
         std::abort();
     return 0;

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <stdlib.h>
 #include <string_view>
 
 namespace fuzzing
 {
+
+// The moment the records are stamped with: 2021-03-05 14:07:09 UTC.
+inline constexpr std::time_t kMoment = 1614953229;
 
 class SilentPrompter final : public platform::Prompter
 {

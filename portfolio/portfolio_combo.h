@@ -1,7 +1,7 @@
 // The main dialog's portfolio chooser, filled from the FOLIO lines.
 #pragma once
 
-#include "portfolio/data_store.h"
+#include "datastore/data_store.h"
 
 #include <cstdint>
 

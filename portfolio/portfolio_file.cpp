@@ -1,6 +1,6 @@
 #include "portfolio/portfolio_file.h"
 
-#include "portfolio/line_file.h"
+#include "datastore/line_file.h"
 
 bool LoadPortfolios(DataStore& store)
 {

@@ -6,7 +6,7 @@
 // prefix that carries the number.
 #pragma once
 
-#include "portfolio/data_store.h"
+#include "datastore/data_store.h"
 
 #include <cstddef>
 #include <optional>

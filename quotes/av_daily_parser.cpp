@@ -112,7 +112,7 @@ std::string AV_DailyToRecord(std::string_view body)
     return JoinRecord(fields);
 }
 
-void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& settings,
+void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                       AvBatchCounters& counters)
 {
     if (std::optional<std::string> line = DailyLineOf(slot))
@@ -126,11 +126,11 @@ void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& se
         if (!counters.avErrorText.empty())
             counters.avErrorText += u", ";
         counters.avErrorText += symbol;
-        if (settings.avShowDetail != 0)
+        if (display.avShowDetail)
         {
             const std::u16string detail = u"AV DATA ERROR return.  Symbol: " + symbol +
                                           u" returned...\n" + BodyForMessage(slot.body);
-            if (settings.showErrors != 0)
+            if (display.showErrors)
                 platform::AfxMessageBox(detail);
         }
     }
@@ -138,11 +138,11 @@ void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& se
     --counters.avSymbolCount;
 }
 
-void Parse_AV_Top(const RequestSlot& slot, DataStore& store, const AppSettings& settings)
+void Parse_AV_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display)
 {
     if (std::optional<std::string> line = DailyLineOf(slot))
         store.resultLines.push_back(std::move(*line));
-    else if (settings.showErrors != 0)
+    else if (display.showErrors)
         platform::AfxMessageBox(u"Bad Return from AlphaVantage.\n\nSymbol:  " +
                                 platform::DecodeAnsi(slot.symbol));
 }

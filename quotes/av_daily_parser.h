@@ -3,12 +3,21 @@
 // low 3, close 4), not by header name.
 #pragma once
 
-#include "app/app_settings.h"
-#include "mainwnd/request_slot.h"
-#include "portfolio/data_store.h"
+#include "datastore/data_store.h"
+#include "http/request_slot.h"
+#include "quotes/error_display.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The main dialog's counts of the running AlphaVantage batch.
+struct AvBatchCounters
+{
+    std::int32_t avSymbolCount = 0; // requests of the batch not yet answered
+    std::int32_t avErrorCount = 0;  // data errors in the batch
+    std::u16string avErrorText;     // symbols with data errors, ", "-separated
+};
 
 // The record of a daily series body: empty when the body is empty or its
 // first line (with its line feed) is shorter than 5 bytes, else
@@ -20,9 +29,9 @@ std::string AV_DailyToRecord(std::string_view body);
 // A daily series for the grid: replaces the symbol's line in symbolLines,
 // or counts a data error (and shows it when AV_ShowDetail and ShowErrors are
 // both on); then frees the slot and counts the request as answered.
-void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& settings,
+void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                       AvBatchCounters& counters);
 
 // A daily series for the index header: appends the line to resultLines, or
 // shows the bad return when ShowErrors is on. The slot stays as it is.
-void Parse_AV_Top(const RequestSlot& slot, DataStore& store, const AppSettings& settings);
+void Parse_AV_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display);

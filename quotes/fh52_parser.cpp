@@ -1,6 +1,5 @@
 #include "quotes/fh52_parser.h"
 
-#include "platform/ui/clock.h"
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
 
@@ -117,7 +116,7 @@ std::string UtcDateText(std::int64_t seconds)
 
 } // namespace
 
-std::string FH52_CandlesToRecord(std::string_view body)
+std::string FH52_CandlesToRecord(std::string_view body, std::time_t now)
 {
     if (body.size() < kMinimumBody)
         return std::string(kShortBodyRecord);
@@ -186,12 +185,12 @@ std::string FH52_CandlesToRecord(std::string_view body)
             value += c;
         }
     }
-    fields[QuoteField::priceTime] = FormatTimeHMS(platform::CurrentClock().WallTime()) + "b";
+    fields[QuoteField::priceTime] = FormatTimeHMS(now) + "b";
     return JoinRecord(fields);
 }
 
-void Parse_FH52_OneGrid(RequestSlot& slot, DataStore& store)
+void Parse_FH52_OneGrid(RequestSlot& slot, DataStore& store, std::time_t now)
 {
-    ReplaceSymbolLine(store, slot.symbol + FH52_CandlesToRecord(slot.body));
+    ReplaceSymbolLine(store, slot.symbol + FH52_CandlesToRecord(slot.body, now));
     slot.Free();
 }

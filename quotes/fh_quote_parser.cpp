@@ -1,7 +1,6 @@
 #include "quotes/fh_quote_parser.h"
 
 #include "platform/text/code_page.h"
-#include "platform/ui/clock.h"
 #include "platform/ui/message_box.h"
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
@@ -15,14 +14,14 @@ namespace
 constexpr std::size_t kMinimumBody = 5;
 
 // The quote line of a slot's body, or nothing when the handler refuses it.
-std::optional<std::string> QuoteLineOf(const RequestSlot& slot)
+std::optional<std::string> QuoteLineOf(const RequestSlot& slot, std::time_t now)
 {
-    return AcceptedQuoteLine(slot.symbol, FH_QuoteToRecord(slot.body));
+    return AcceptedQuoteLine(slot.symbol, FH_QuoteToRecord(slot.body, now));
 }
 
 } // namespace
 
-std::string FH_QuoteToRecord(std::string_view body)
+std::string FH_QuoteToRecord(std::string_view body, std::time_t now)
 {
     if (body.size() < kMinimumBody)
         return {};
@@ -63,20 +62,20 @@ std::string FH_QuoteToRecord(std::string_view body)
             value += c;
         }
     }
-    fields[QuoteField::priceTime] =
-        value == "0" ? std::string("0") : FormatTimeHMS(platform::CurrentClock().WallTime());
+    fields[QuoteField::priceTime] = value == "0" ? std::string("0") : FormatTimeHMS(now);
     fields[QuoteField::change] = FormatFixed(
         TextToNumber(fields[QuoteField::last]) - TextToNumber(fields[QuoteField::change]), 2);
     return JoinRecord(fields);
 }
 
-void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& settings)
+void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+                      std::time_t now)
 {
-    if (std::optional<std::string> line = QuoteLineOf(slot))
+    if (std::optional<std::string> line = QuoteLineOf(slot, now))
     {
         MergeSymbolLine(store, std::move(*line));
     }
-    else if (settings.showErrors != 0)
+    else if (display.showErrors)
     {
         platform::AfxMessageBox(u"Parse_FH_OneGrid data ERROR.  Symbol: " +
                                 platform::DecodeAnsi(slot.symbol) + u" returned...\n" +
@@ -85,11 +84,12 @@ void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const AppSettings& se
     slot.Free();
 }
 
-void Parse_FH_Top(const RequestSlot& slot, DataStore& store, const AppSettings& settings)
+void Parse_FH_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+                  std::time_t now)
 {
-    if (std::optional<std::string> line = QuoteLineOf(slot))
+    if (std::optional<std::string> line = QuoteLineOf(slot, now))
         store.resultLines.push_back(std::move(*line));
-    else if (settings.showErrors != 0)
+    else if (display.showErrors)
         platform::AfxMessageBox(u"Bad Return from FinnHub.\n\nSymbol:  " +
                                 platform::DecodeAnsi(slot.symbol));
 }

@@ -5,8 +5,8 @@
 // Rows are never edited: the grid is emptied and refilled as a whole.
 #pragma once
 
+#include "datastore/data_store.h"
 #include "gridctrl/report_grid_groups.h"
-#include "portfolio/data_store.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "quotes/quote_line.h"
 
+#include "datastore/line_file.h"
 #include "platform/text/code_page.h"
-#include "portfolio/line_file.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // in symboldata.txt in the working directory.
 #pragma once
 
-#include "portfolio/data_store.h"
+#include "datastore/data_store.h"
 
 #include <array>
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 
 namespace platform::inet
 {
@@ -168,9 +169,35 @@ bool ParseHead(std::string_view head, std::string& status,
 
 } // namespace
 
+namespace
+{
+// Built on first use: the application object names itself during static
+// initialisation, possibly before this file's objects exist.
+struct AgentSlot
+{
+    std::mutex mutex;
+    std::string agent;
+};
+
+AgentSlot& DefaultAgentSlot()
+{
+    static AgentSlot slot;
+    return slot;
+}
+} // namespace
+
+void SetDefaultUserAgent(std::string agent)
+{
+    AgentSlot& slot = DefaultAgentSlot();
+    const std::lock_guard lock(slot.mutex);
+    slot.agent = std::move(agent);
+}
+
 std::string DefaultUserAgent()
 {
-    return "Mozilla/5.0 (X11; Linux x86_64) Brindle/1.0";
+    AgentSlot& slot = DefaultAgentSlot();
+    const std::lock_guard lock(slot.mutex);
+    return slot.agent;
 }
 
 // ---------------------------------------------------------------- Session

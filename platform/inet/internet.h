@@ -26,7 +26,9 @@ inline constexpr size_t MAX_HEADER_BYTES = 64 * 1024;
 inline constexpr std::uint64_t MAX_BODY_BYTES = 64ull * 1024 * 1024;
 inline constexpr size_t MAX_READ_BYTES = 8192;
 
-// The user agent of this program's requests.
+// The user agent of requests that name none: empty (no User-Agent field)
+// until the application names itself.
+void SetDefaultUserAgent(std::string agent);
 std::string DefaultUserAgent();
 
 class Connection;

@@ -4,7 +4,7 @@
 // seen.
 #pragma once
 
-#include "platform/process/desktop.h"
+#include "platform/ui/desktop.h"
 
 namespace platform::qt
 {

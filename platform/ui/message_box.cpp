@@ -31,7 +31,7 @@ std::atomic<Prompter*> currentPrompter{&defaultPrompter};
 
 std::u16string& TitleSlot()
 {
-    static std::u16string title = u"Brindle";
+    static std::u16string title; // the application names itself
     return title;
 }
 

@@ -69,13 +69,13 @@ bool CWinApp::WriteProfileString(std::u16string_view section, std::u16string_vie
     return AppProfile().WriteProfileString(section, name, value);
 }
 
-std::u16string ProgramBaseName()
+std::u16string ProgramBaseName(std::u16string_view fallback)
 {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        return u"Brindle";
-    return Utf8ToUtf16(exe.stem().string()).value_or(u"Brindle");
+        return std::u16string(fallback);
+    return Utf8ToUtf16(exe.stem().string()).value_or(std::u16string(fallback));
 }
 
 } // namespace platform

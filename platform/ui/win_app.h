@@ -57,13 +57,14 @@ public:
     Window* mainWindow = nullptr;
 
 private:
-    std::u16string profileName = u"Brindle";
+    std::u16string profileName;
 };
 
 // The application object, nullptr when there is none.
 CWinApp* AfxGetApp();
 
-// The base name of the running program file, without extension.
-std::u16string ProgramBaseName();
+// The base name of the running program file, without extension;
+// `fallback` when it cannot be found.
+std::u16string ProgramBaseName(std::u16string_view fallback);
 
 } // namespace platform

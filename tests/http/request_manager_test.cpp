@@ -1,6 +1,7 @@
 // The request engine against quotesim over real sockets: what each fault
 // leaves in the request and which events the owner hears.
 #include "http/request_manager.h"
+#include "platform/inet/internet.h"
 #include "platform/inet/url.h"
 #include "platform/process/worker_thread.h"
 #include "platform/ui/clock.h"
@@ -394,7 +395,14 @@ TEST(HttpRequestOptionsDefaults, AreOurOwn)
     EXPECT_EQ(options.verb, 0);
     EXPECT_EQ(options.proxyPort, 80);
     EXPECT_EQ(options.timeoutMs, 0u);
-    EXPECT_NE(options.userAgent.find(u"Brindle/"), std::u16string::npos);
+}
+
+TEST(HttpRequestOptionsDefaults, UserAgentIsTheOneTheApplicationNamed)
+{
+    platform::inet::SetDefaultUserAgent("Brindle/9.9");
+    EXPECT_EQ(HttpRequestOptions().userAgent, u"Brindle/9.9");
+    platform::inet::SetDefaultUserAgent("");
+    EXPECT_EQ(HttpRequestOptions().userAgent, u"");
 }
 
 TEST_F(RequestEngineTest, CancelDuringConnectEndsTheWorkerPromptly)

@@ -73,7 +73,7 @@ TEST_F(ParserTest, AvGridResultReplacesTheLineAndCountsTheAnswer)
     store.symbolLines = {"IBM|1|2|3|4|100.00|200.00|14:00:00|03/01/2021|2.5", "X|y"};
     AvBatchCounters counters{.avSymbolCount = 3};
     RequestSlot slot = BusySlot("IBM", kDailyBody);
-    Parse_AV_OneGrid(slot, store, settings, counters);
+    Parse_AV_OneGrid(slot, store, display, counters);
     EXPECT_EQ(store.symbolLines, (TextLines{"IBM|9.75|12.50|11.25|1.25||||03/05/2021|", "X|y"}));
     EXPECT_EQ(counters.avSymbolCount, 2);
     EXPECT_EQ(counters.avErrorCount, 0);
@@ -81,10 +81,10 @@ TEST_F(ParserTest, AvGridResultReplacesTheLineAndCountsTheAnswer)
 
     // Header only: accepted for a symbol of two characters or more.
     slot = BusySlot("X", kHeader);
-    Parse_AV_OneGrid(slot, store, settings, counters);
+    Parse_AV_OneGrid(slot, store, display, counters);
     EXPECT_EQ(counters.avErrorCount, 1);
     slot = BusySlot("XY", kHeader);
-    Parse_AV_OneGrid(slot, store, settings, counters);
+    Parse_AV_OneGrid(slot, store, display, counters);
     EXPECT_EQ(store.symbolLines.back(), "XY|||||||||");
     EXPECT_EQ(counters.avSymbolCount, 0);
 }
@@ -101,13 +101,13 @@ TEST_F(ParserTest, AvGridErrorsAreCountedListedAndShownWhenAsked)
     for (const Case c : {Case{0, 0, false}, Case{0, 1, false}, Case{1, 0, false}, Case{1, 1, true}})
     {
         prompter.Clear();
-        settings.avShowDetail = c.avShowDetail;
-        settings.showErrors = c.showErrors;
+        display.avShowDetail = c.avShowDetail != 0;
+        display.showErrors = c.showErrors != 0;
         AvBatchCounters counters{.avSymbolCount = 2, .avErrorCount = 1, .avErrorText = u"Q"};
         for (const char* symbol : {"IBM", "ABCDEFGHIJKLM"})
         {
             RequestSlot slot = BusySlot(symbol, badBody);
-            Parse_AV_OneGrid(slot, store, settings, counters);
+            Parse_AV_OneGrid(slot, store, display, counters);
             ExpectFree(slot);
         }
         EXPECT_EQ(counters.avErrorCount, 3);
@@ -132,10 +132,10 @@ TEST_F(ParserTest, AvGridErrorsAreCountedListedAndShownWhenAsked)
 
 TEST_F(ParserTest, AHugeBodyIsShownCut)
 {
-    settings.avShowDetail = settings.showErrors = 1;
+    display.avShowDetail = display.showErrors = true;
     AvBatchCounters counters;
     RequestSlot slot = BusySlot("IBM", "{\n" + std::string(10'000'000, 'x'));
-    Parse_AV_OneGrid(slot, store, settings, counters);
+    Parse_AV_OneGrid(slot, store, display, counters);
     ASSERT_EQ(prompter.Boxes().size(), 1u);
     const std::u16string& text = prompter.Boxes()[0].text;
     EXPECT_LT(text.size(), 5000u);
@@ -146,15 +146,15 @@ TEST_F(ParserTest, AHugeBodyIsShownCut)
 TEST_F(ParserTest, AvTopResultAppendsOrReports)
 {
     RequestSlot slot = BusySlot("SPY", kDailyBody);
-    Parse_AV_Top(slot, store, settings);
+    Parse_AV_Top(slot, store, display);
     EXPECT_EQ(store.resultLines, (TextLines{"SPY|9.75|12.50|11.25|1.25||||03/05/2021|"}));
     EXPECT_EQ(slot.requestId, 101);
 
-    Parse_AV_Top(BusySlot("SPY", "{}"), store, settings);
+    Parse_AV_Top(BusySlot("SPY", "{}"), store, display);
     EXPECT_TRUE(prompter.Boxes().empty());
-    settings.showErrors = 1;
-    Parse_AV_Top(BusySlot("SPY", "{}"), store, settings);
-    Parse_AV_Top(BusySlot("SPY", "{\n"), store, settings);
+    display.showErrors = true;
+    Parse_AV_Top(BusySlot("SPY", "{}"), store, display);
+    Parse_AV_Top(BusySlot("SPY", "{\n"), store, display);
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::u16string>{u"Bad Return from AlphaVantage.\n\nSymbol:  SPY",
                                            u"Bad Return from AlphaVantage.\n\nSymbol:  SPY"}));

@@ -45,7 +45,7 @@ TEST_F(Fh52Record, ReducesTheArraysByTheirOrder)
         {"", "|||||||0b||"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FH52_CandlesToRecord(c.body), c.record) << c.body;
+        EXPECT_EQ(FH52_CandlesToRecord(c.body, kParseMoment), c.record) << c.body;
 }
 
 TEST_F(Fh52Record, ReadsTheDateInUtcAndKeepsTimeStampsWithinReach)
@@ -53,8 +53,8 @@ TEST_F(Fh52Record, ReadsTheDateInUtcAndKeepsTimeStampsWithinReach)
     const testing_support::ScopedEnv east("TZ", "XST-12");
     const auto dateOf = [](const std::string& stamp)
     {
-        const std::string record =
-            FH52_CandlesToRecord(R"({"c":[1],"h":[1],"l":[1],"o":[1],"t":[)" + stamp + "]}");
+        const std::string record = FH52_CandlesToRecord(
+            R"({"c":[1],"h":[1],"l":[1],"o":[1],"t":[)" + stamp + "]}", kParseMoment);
         return record.substr(record.rfind('b') + 2, record.size() - record.rfind('b') - 3);
     };
     EXPECT_EQ(dateOf(std::to_string(kMarch5)), "03/05/2021");
@@ -74,8 +74,8 @@ TEST_F(Fh52Record, TakesArraysOfAnyLength)
     std::string highs;
     for (int i = 0; i < 1000; ++i)
         highs += (i ? "," : "") + std::to_string(i == 900 ? 5000 : i % 50);
-    const std::string record = FH52_CandlesToRecord(R"({"c":[)" + highs + R"(],"h":[)" + highs +
-                                                    R"(],"l":[)" + highs + "]}");
+    const std::string record = FH52_CandlesToRecord(
+        R"({"c":[)" + highs + R"(],"h":[)" + highs + R"(],"l":[)" + highs + "]}", kParseMoment);
     EXPECT_EQ(record, "|||49.00|1.00|0.00|5000.00|14:07:09b||");
 }
 
@@ -83,10 +83,10 @@ TEST_F(Fh52Record, NeverLetsAValueBreakTheLine)
 {
     std::string body = R"({"c":[1],"h":[1],"l":[1],"o":[1],"t":[1]})";
     body += std::string(100, '\0');
-    EXPECT_EQ(FH52_CandlesToRecord(body), "||||0.00|1.00|1.00|14:07:09b|01/01/1970|");
+    EXPECT_EQ(FH52_CandlesToRecord(body, kParseMoment), "||||0.00|1.00|1.00|14:07:09b|01/01/1970|");
     std::string unclosed(200'000, '[');
     unclosed += std::string(200'000, ',');
-    const std::string record = FH52_CandlesToRecord(unclosed);
+    const std::string record = FH52_CandlesToRecord(unclosed, kParseMoment);
     EXPECT_EQ(std::count(record.begin(), record.end(), '|'), 9);
 }
 
@@ -94,13 +94,13 @@ TEST_F(ParserTest, Fh52GridResultReplacesTheLineAndFreesTheSlot)
 {
     store.symbolLines = {"AAPL|1|2|3|4|5|6|7|8|1.5", "X|y", "AAPL|dup"};
     RequestSlot slot = BusySlot("AAPL", kCandleBody);
-    Parse_FH52_OneGrid(slot, store);
+    Parse_FH52_OneGrid(slot, store, kParseMoment);
     EXPECT_EQ(store.symbolLines,
               (TextLines{"AAPL|||11.25|-0.25|9.50|12.50|14:07:09b|03/05/2021|", "X|y"}));
     ExpectFree(slot);
 
     slot = BusySlot("X", "{}");
-    Parse_FH52_OneGrid(slot, store);
+    Parse_FH52_OneGrid(slot, store, kParseMoment);
     EXPECT_EQ(store.symbolLines[1], "X|||||||0b||");
     EXPECT_TRUE(prompter.Boxes().empty());
 }

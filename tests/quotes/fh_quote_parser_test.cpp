@@ -41,29 +41,29 @@ TEST_F(FhQuoteRecord, TakesValuesByCommaCount)
         {"{\"c\"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FH_QuoteToRecord(c.body), c.record) << c.body;
+        EXPECT_EQ(FH_QuoteToRecord(c.body, kParseMoment), c.record) << c.body;
 }
 
 TEST_F(FhQuoteRecord, NeverLetsAValueBreakTheLine)
 {
     const std::string body = std::string(R"({"c":1|2)") + '\0' + "3\r\n4,\"d\":0,\"t\":5}";
-    EXPECT_EQ(FH_QuoteToRecord(body), "|||1234|1.00|||14:07:09||");
+    EXPECT_EQ(FH_QuoteToRecord(body, kParseMoment), "|||1234|1.00|||14:07:09||");
 }
 
 TEST_F(FhQuoteRecord, TakesAnyBytes)
 {
     std::string body(100'000, ',');
     body[50] = '\0';
-    const std::string record = FH_QuoteToRecord(body);
+    const std::string record = FH_QuoteToRecord(body, kParseMoment);
     EXPECT_EQ(std::count(record.begin(), record.end(), '|'), 9);
-    EXPECT_EQ(FH_QuoteToRecord(std::string(1'000'000, 'x')), "||||0.00|||14:07:09||");
+    EXPECT_EQ(FH_QuoteToRecord(std::string(1'000'000, 'x'), kParseMoment), "||||0.00|||14:07:09||");
 }
 
 TEST_F(ParserTest, FhGridResultMergesIntoTheStoredLineAndFreesTheSlot)
 {
     store.symbolLines = {"AAPL|1|2|3|4|100.00|200.00|09:00:00b|03/04/2021|1.5", "IBM|x"};
     RequestSlot slot = BusySlot("AAPL", kQuoteBody);
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     EXPECT_EQ(store.symbolLines, (TextLines{"AAPL|9.75|12.5|11.25|1.25|100.00|200.00|14:07:09|"
                                             "03/04/2021|1.5",
                                             "IBM|x"}));
@@ -72,12 +72,12 @@ TEST_F(ParserTest, FhGridResultMergesIntoTheStoredLineAndFreesTheSlot)
 
     // A quote without data only marks the time.
     slot = BusySlot("AAPL", R"({"c":0,"d":0,"dp":0,"h":0,"l":0,"o":0,"pc":0,"t":0})");
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     EXPECT_EQ(store.symbolLines[0], "AAPL|9.75|12.5|11.25|1.25|100.00|200.00|0|03/04/2021|1.5");
 
     // A new symbol is appended as built.
     slot = BusySlot("MSFT", kQuoteBody);
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     EXPECT_EQ(store.symbolLines.back(), "MSFT|9.75|12.5|11.25|1.25|||14:07:09||");
 }
 
@@ -85,16 +85,16 @@ TEST_F(ParserTest, FhGridResultReportsABadBodyOnlyWhenAsked)
 {
     store.symbolLines = {"IBM|1|2|3|4|5|6|7|8|9", "ABCDEFGHIJK|keep"};
     RequestSlot slot = BusySlot("IBM", "{}");
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     EXPECT_TRUE(prompter.Boxes().empty());
     ExpectFree(slot);
 
-    settings.showErrors = 1;
+    display.showErrors = true;
     slot = BusySlot("IBM", "{}");
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     // A long symbol passes the length rule with a bare symbol: refused too.
     slot = BusySlot("ABCDEFGHIJK", "{}");
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     ExpectFree(slot);
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::u16string>{
@@ -106,9 +106,9 @@ TEST_F(ParserTest, FhGridResultReportsABadBodyOnlyWhenAsked)
 
 TEST_F(ParserTest, BodyShownInAMessageStopsAtNul)
 {
-    settings.showErrors = 1;
+    display.showErrors = true;
     RequestSlot slot = BusySlot("IBM", std::string("ab\0c", 4));
-    Parse_FH_OneGrid(slot, store, settings);
+    Parse_FH_OneGrid(slot, store, display, kParseMoment);
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{
                               u"Parse_FH_OneGrid data ERROR.  Symbol: IBM returned...\nab"}));
 }
@@ -116,18 +116,18 @@ TEST_F(ParserTest, BodyShownInAMessageStopsAtNul)
 TEST_F(ParserTest, FhTopResultAppendsOrReports)
 {
     RequestSlot slot = BusySlot("^DJI", kQuoteBody);
-    Parse_FH_Top(slot, store, settings);
+    Parse_FH_Top(slot, store, display, kParseMoment);
     Parse_FH_Top(BusySlot("^DJI", R"({"c":0,"d":0,"dp":0,"h":0,"l":0,"o":0,"pc":0,"t":0})"), store,
-                 settings);
+                 display, kParseMoment);
     EXPECT_EQ(store.resultLines,
               (TextLines{"^DJI|9.75|12.5|11.25|1.25|||14:07:09||", "^DJI|0|0|0|0.00|||0||"}));
     EXPECT_EQ(slot.requestId, 101); // freeing is the caller's
     EXPECT_TRUE(store.symbolLines.empty());
 
-    Parse_FH_Top(BusySlot("^DJI", "{}"), store, settings);
+    Parse_FH_Top(BusySlot("^DJI", "{}"), store, display, kParseMoment);
     EXPECT_TRUE(prompter.Boxes().empty());
-    settings.showErrors = 1;
-    Parse_FH_Top(BusySlot("^DJI", "{}"), store, settings);
+    display.showErrors = true;
+    Parse_FH_Top(BusySlot("^DJI", "{}"), store, display, kParseMoment);
     EXPECT_EQ(BoxTexts(),
               (std::vector<std::u16string>{u"Bad Return from FinnHub.\n\nSymbol:  ^DJI"}));
     EXPECT_EQ(store.resultLines.size(), 2u);

@@ -1,12 +1,11 @@
-// What the parser tests share: a fixed clock at 14:07:09 UTC on 5 March
-// 2021, the zone set to UTC, a recording prompter and a data store.
+// What the parser tests share: the moment 14:07:09 UTC on 5 March 2021,
+// the zone set to UTC, a recording prompter and a data store.
 #pragma once
 
-#include "app/app_settings.h"
-#include "mainwnd/request_slot.h"
-#include "platform/ui/clock.h"
+#include "datastore/data_store.h"
+#include "http/request_slot.h"
 #include "platform/ui/scripted_prompter.h"
-#include "portfolio/data_store.h"
+#include "quotes/error_display.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -52,11 +51,9 @@ protected:
     }
 
     testing_support::ScopedEnv zone{"TZ", "UTC0"};
-    platform::ManualClock clock{1'000'000, kParseMoment};
-    platform::ScopedClock clockInPlace{clock};
     platform::ScriptedPrompter prompter;
     DataStore store;
-    AppSettings settings;
+    ErrorDisplay display;
 };
 
 } // namespace parser_testing

@@ -5,7 +5,7 @@
 // is no part of the first line. Saving writes each line followed by one LF.
 #pragma once
 
-#include "portfolio/data_store.h"
+#include "datastore/data_store.h"
 
 #include <filesystem>
 #include <string>

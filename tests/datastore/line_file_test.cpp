@@ -1,4 +1,4 @@
-#include "portfolio/line_file.h"
+#include "datastore/line_file.h"
 
 #include "support/temp_dir.h"
 

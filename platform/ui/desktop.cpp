@@ -1,4 +1,4 @@
-#include "platform/process/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include "platform/ui/window.h"
 

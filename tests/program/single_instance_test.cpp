@@ -26,14 +26,15 @@ using Clock = std::chrono::steady_clock;
 class Program
 {
 public:
-    Program(const std::filesystem::path& workDir, const std::filesystem::path& output)
+    Program(const std::filesystem::path& workDir, const std::filesystem::path& output,
+            const char* option = "--headless")
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        const char* argv[] = {BRINDLE_EXE, "--headless", nullptr};
+        const char* argv[] = {BRINDLE_EXE, option, nullptr};
         EXPECT_EQ(posix_spawn(&pid, BRINDLE_EXE, &actions, nullptr, const_cast<char* const*>(argv),
                               environ),
                   0);
@@ -105,6 +106,17 @@ TEST(SingleInstance, SecondCopyEndsAtOnceWhileFirstRuns)
     EXPECT_LT(Clock::now() - started, 2s);
     EXPECT_EQ(dir.Read("second.out"), "") << "the second copy shows nothing";
     EXPECT_FALSE(first.WaitExit(0ms)) << "the first copy goes on";
+
+    // Without a display and without --headless, the copy that runs says it
+    // runs headless; a second copy still says nothing at all.
+    {
+        testing_support::ScopedEnv noX("DISPLAY", "");
+        testing_support::ScopedEnv noWayland("WAYLAND_DISPLAY", "");
+        testing_support::ScopedEnv noQt("QT_QPA_PLATFORM", "");
+        Program third(dir.Path(), dir / "third.out", nullptr);
+        EXPECT_EQ(third.WaitExit(5s), 0);
+        EXPECT_EQ(dir.Read("third.out"), "") << "the second copy prints nothing";
+    }
 
     // Closing the first copy releases the lock for the next one.
     first.Signal(SIGTERM);

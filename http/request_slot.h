@@ -1,5 +1,5 @@
-// One request of the main dialog in flight, and the AlphaVantage batch
-// counters that the result handlers update.
+// One request of the main dialog in flight: what was asked and, once
+// finished, the body that came back.
 #pragma once
 
 #include "http/request_options.h"
@@ -24,12 +24,4 @@ struct RequestSlot
         symbol.clear();
         options.url.clear();
     }
-};
-
-// The main dialog's counts of the running AlphaVantage batch.
-struct AvBatchCounters
-{
-    std::int32_t avSymbolCount = 0; // requests of the batch not yet answered
-    std::int32_t avErrorCount = 0;  // data errors in the batch
-    std::u16string avErrorText;     // symbols with data errors, ", "-separated
 };
