@@ -28,6 +28,11 @@ std::optional<std::string> FolioNameOf(std::string_view line)
     return std::string(rest.substr(0, rest.find('|')));
 }
 
+std::string FolioLinePrefix(unsigned folioNumber)
+{
+    return std::to_string(folioNumber) + "|";
+}
+
 std::string SecLinePrefix(unsigned folioNumber)
 {
     return std::to_string(folioNumber) + "|SEC";

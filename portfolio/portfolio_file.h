@@ -30,6 +30,8 @@ bool SavePortfolios(const DataStore& store);
 // next "|" or the end; nothing when the line holds no "|FOLIO|".
 std::optional<std::string> FolioNameOf(std::string_view line);
 
+// "n|": the start of every line of portfolio n (so 1 never matches 11).
+std::string FolioLinePrefix(unsigned folioNumber);
 // "n|SEC": the start of every SEC line of portfolio n.
 std::string SecLinePrefix(unsigned folioNumber);
 
