@@ -62,8 +62,8 @@ void Relay(int a, int b, const std::atomic<bool>& stopping)
 
 } // namespace
 
-TestProxy::TestProxy(int httpPort, int httpsPort, std::string authorization)
-    : httpPort(httpPort), httpsPort(httpsPort), authorization(std::move(authorization))
+TestProxy::TestProxy(int httpTarget, int httpsTarget, std::string expectedAuthorization)
+    : httpPort(httpTarget), httpsPort(httpsTarget), authorization(std::move(expectedAuthorization))
 {
     acceptor = std::thread([this] { Accept(); });
 }

@@ -19,8 +19,9 @@ namespace testing_support
 class TestProxy
 {
 public:
-    // `authorization` is the expected "Basic ..." value; empty: no check.
-    TestProxy(int httpPort, int httpsPort, std::string authorization);
+    // `expectedAuthorization` is the "Basic ..." value to require; empty: no
+    // check.
+    TestProxy(int httpTarget, int httpsTarget, std::string expectedAuthorization);
     ~TestProxy();
     TestProxy(const TestProxy&) = delete;
     TestProxy& operator=(const TestProxy&) = delete;

@@ -122,7 +122,7 @@ struct Answer
 class Stream
 {
 public:
-    Stream(int fd, SSL* ssl) : fd(fd), ssl(ssl) {}
+    Stream(int socket, SSL* tlsState) : fd(socket), ssl(tlsState) {}
 
     bool Write(std::string_view data)
     {
