@@ -364,7 +364,7 @@ Server::Server(Config cfg) : config(std::move(cfg))
     SSL_CTX_set_min_proto_version(tls.get(), TLS1_2_VERSION);
     SSL_CTX_set_client_hello_cb(
         tls.get(),
-        [](SSL* ssl, int* alert, void* server) -> int
+        [](SSL* ssl, int* alert, void* self) -> int
         {
             // A TLS 1.3 pre-shared key or a TLS 1.2 ticket: a session offered.
             const unsigned char* data = nullptr;
@@ -373,7 +373,7 @@ Server::Server(Config cfg) : config(std::move(cfg))
                 SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_psk, &data, &length) == 1 ||
                 (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_session_ticket, &data, &length) == 1 &&
                  length > 0);
-            if (offered && static_cast<Server*>(server)->refuseResumption.load())
+            if (offered && static_cast<Server*>(self)->refuseResumption.load())
             {
                 *alert = SSL_AD_HANDSHAKE_FAILURE;
                 return SSL_CLIENT_HELLO_ERROR;
