@@ -47,7 +47,7 @@ bool CBrindleApp::InitInstance()
     LoadSettings();
 
     {
-        CBrindleDlg dialog;
+        CBrindleDlg dialog(dataStore, settings);
         mainWindow = &dialog;
         dialog.DoModal();
         mainWindow = nullptr;

@@ -1,9 +1,226 @@
 #include "mainwnd/brindle_dlg.h"
 
+#include "platform/process/shell_open.h"
+#include "platform/profile/profile_store.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/window_placement.h"
+#include "portfolio/portfolio_combo.h"
+#include "portfolio/portfolio_file.h"
+#include "quotes/quote_line.h"
 #include "res/brindle_resources.h"
 #include "res/resource.h"
 
-CBrindleDlg::CBrindleDlg() : CDialogEx(IDD_BRINDLE_DIALOG)
+using namespace platform;
+
+namespace
+{
+
+constexpr const char* kHelpFile = "Brindle.chm";
+
+constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/min)"};
+
+} // namespace
+
+CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
+    : CDialogEx(IDD_BRINDLE_DIALOG), store(dataStore), settings(appSettings),
+      icon(HICON{IDR_MAINFRAME})
 {
     LoadBrindleResources();
+    BindControl(IDC_QUOTE_GRID, quoteGrid);
+    BindControl(IDC_DATA_SOURCE_COMBO, dataSourceCombo);
+    BindControl(IDC_PORTFOLIO_COMBO, portfolioCombo);
+    constexpr int captionIds[] = {IDC_INDEX_CAPTION_1, IDC_INDEX_CAPTION_2, IDC_INDEX_CAPTION_3};
+    constexpr int valueIds[] = {IDC_INDEX_VALUE_1, IDC_INDEX_VALUE_2, IDC_INDEX_VALUE_3};
+    constexpr int timeIds[] = {IDC_INDEX_TIME_1, IDC_INDEX_TIME_2, IDC_INDEX_TIME_3};
+    for (int i = 0; i < kIndexCount; ++i)
+    {
+        BindControl(captionIds[i], captionLabels[i]);
+        BindControl(valueIds[i], valueLabels[i]);
+        BindControl(timeIds[i], timeLabels[i]);
+    }
+    BindControl(IDC_STATUS, statusLabel);
+    BindControl(IDC_REQUEST_TIME, requestTimeLabel);
+
+    OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
+    OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
+    OnClicked(IDC_INDEX_REFRESH, [this] { StartIndexQuotes(); });
+    OnCommandFrom(IDC_PORTFOLIO_COMBO, CBN_SELCHANGE, [this] { OnPortfolioChanged(); });
+    OnCommandFrom(IDC_DATA_SOURCE_COMBO, CBN_SELCHANGE, [this] { OnDataSourceChanged(); });
+    OnClicked(IDC_EDIT_PORTFOLIOS, [this] { OnEditPortfolios(); });
+    OnClicked(IDC_SETUP, [this] { OnSetup(); });
+}
+
+CBrindleDlg::~CBrindleDlg()
+{
+    // The window goes first, so that no reply of a request still running
+    // reaches a dialog that is half taken down.
+    Destroy();
+}
+
+bool CBrindleDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+
+    if (CMenu* menu = GetSystemMenu(false))
+    {
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, IDM_HELP, u"Help...");
+        if (const std::u16string about = LoadString(IDS_ABOUTBOX); !about.empty())
+            menu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+    }
+    SetIcon(icon, true);
+    SetIcon(icon, false);
+
+    LoadPortfolios(store);
+    EnsureDefaultPortfolio(store);
+    LoadSymbolData(store);
+
+    symbolDataDirty = false;
+    statusLabel.SetWindowText(u"");
+    requestTimeLabel.SetWindowText(u"");
+
+    for (std::u16string_view source : kDataSources)
+        dataSourceCombo.AddString(source);
+    if (settings.dataSource > dataSourceCombo.GetCount() - 1)
+        settings.dataSource = 0;
+    dataSourceCombo.SetCurSel(settings.dataSource);
+
+    InitIndexHeader();
+
+    FillPortfolioCombo(portfolioCombo, store, settings.folio);
+
+    quoteGrid.SetupQuoteGrid();
+    RefreshGrid();
+
+    using namespace settings_names;
+    if (const auto bytes = AppProfile().GetProfileBinary(kPlacementSection, kPlacement))
+    {
+        if (const auto placement = WINDOWPLACEMENT::FromBytes(*bytes))
+        {
+            if (placement->flags == WPF_RESTORETOMAXIMIZED)
+                platform::ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+            else
+                MoveWindow(placement->rcNormalPosition);
+        }
+    }
+    return true;
+}
+
+void CBrindleDlg::OnOK()
+{
+    CloseMainWindow();
+}
+
+void CBrindleDlg::OnCancel()
+{
+    CloseMainWindow();
+}
+
+void CBrindleDlg::CloseMainWindow()
+{
+    if (symbolDataDirty)
+        SaveSymbolData(store);
+
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(Handle(), placement))
+        AppProfile().WriteProfileBinary(settings_names::kPlacementSection,
+                                        settings_names::kPlacement, placement.ToBytes());
+
+    closing = true;
+    CDialogEx::OnOK();
+}
+
+void CBrindleDlg::OnSysCommand(UINT id, LPARAM lParam)
+{
+    switch (id & 0xFFF0)
+    {
+    case IDM_ABOUTBOX:
+    {
+        CDialogEx about(IDD_ABOUTBOX);
+        about.DoModal();
+        break;
+    }
+    case IDM_HELP:
+        OpenHelp();
+        break;
+    default:
+        CDialogEx::OnSysCommand(id, lParam);
+        break;
+    }
+}
+
+bool CBrindleDlg::OnHelpInfo(HELPINFO&)
+{
+    OpenHelp();
+    return false;
+}
+
+void CBrindleDlg::OpenHelp()
+{
+    ShellOpen(kHelpFile); // a help file that cannot be opened says nothing
+}
+
+void CBrindleDlg::OnTimer(UINT_PTR id)
+{
+    if (id == kFinnHubTimer)
+        OnFinnHubTimeout();
+    else if (id == kAlphaVantageTimer)
+        OnAlphaVantageTimeout();
+    CDialogEx::OnTimer(id);
+}
+
+LRESULT CBrindleDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUERYDRAGICON)
+        return static_cast<LRESULT>(icon.id);
+    return CDialogEx::WindowProc(message, wParam, lParam);
+}
+
+void CBrindleDlg::OnPortfolioChanged()
+{
+    const std::int32_t old = settings.folio;
+    settings.folio = portfolioCombo.GetCurSel();
+    AppProfile().WriteProfileInt(settings_names::kSection, settings_names::kFolio, settings.folio);
+    if (settings.folio != old)
+        RefreshGrid();
+}
+
+void CBrindleDlg::OnDataSourceChanged()
+{
+    settings.dataSource = dataSourceCombo.GetCurSel();
+    AppProfile().WriteProfileInt(settings_names::kSection, settings_names::kDataSrc,
+                                 settings.dataSource);
+}
+
+void CBrindleDlg::OnEditPortfolios()
+{
+    // The Portfolio Config dialog runs here once it exists.
+    AppProfile().WriteProfileInt(settings_names::kSection, settings_names::kFolio, settings.folio);
+    FillPortfolioCombo(portfolioCombo, store, settings.folio);
+    RefreshGrid();
+    GotoDlgCtrl(&quoteGrid);
+}
+
+void CBrindleDlg::OnSetup()
+{
+    // The Setup dialog runs here once it exists.
+    GotoDlgCtrl(&quoteGrid);
+}
+
+void CBrindleDlg::RefreshGrid()
+{
+    quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
+}
+
+void CBrindleDlg::SetStatusTime(std::u16string_view prefix)
+{
+    statusLabel.SetWindowText(std::u16string(prefix) +
+                              FormatTimeHMSText(CurrentClock().WallTime()));
+}
+
+ErrorDisplay CBrindleDlg::Display() const
+{
+    return ErrorDisplay{.showErrors = settings.showErrors != 0,
+                        .avShowDetail = settings.avShowDetail != 0};
 }

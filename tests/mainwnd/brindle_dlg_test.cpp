@@ -1,83 +1,386 @@
-#include "mainwnd/brindle_dlg.h"
-#include "platform/ui/button.h"
-#include "platform/ui/clock.h"
+// The main dialog without the network: its template, start-up, choosers,
+// menus, help, close steps and the messages it gives before any request.
+#include "main_dialog_fixture.h"
+
+#include "platform/ui/active_window.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/input.h"
 #include "platform/ui/list_box.h"
 #include "platform/ui/list_view.h"
-#include "platform/ui/message_queue.h"
 #include "platform/ui/ui_task.h"
+#include "platform/ui/window_placement.h"
 #include "res/brindle_resources.h"
-#include "res/resource.h"
+#include "settings/app_settings.h"
 
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
+using namespace mainwnd_testing;
+namespace names = settings_names;
 
 namespace
 {
 
-class BrindleDlgTest : public ::testing::Test
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+ControlColours ColoursOf(CBrindleDlg& dialog, int id)
 {
-protected:
-    ManualClock clock;
-    ScopedClock useClock{clock};
-};
+    return QueryControlColours(*dialog.GetDlgItem(id));
+}
+
+using BrindleDlgTest = MainDialogTest;
 
 TEST_F(BrindleDlgTest, OpensOnTemplate102CaptionedBrindle)
 {
-    CBrindleDlg dialog;
-    ASSERT_TRUE(dialog.CreateFromTemplate());
-    EXPECT_EQ(dialog.GetWindowText(), u"Brindle");
-    EXPECT_EQ(dialog.GetWindowRect().Width(), 662);
-    EXPECT_EQ(dialog.GetWindowRect().Height(), 257);
-    EXPECT_EQ(FindWindowByCaption(u"Brindle"), dialog.Handle());
-    EXPECT_EQ(dialog.GetDlgItem(IDC_INDEX_CAPTION_3)->GetWindowText(), u" S&P 500:");
-    EXPECT_NE(dialog.GetControl<CListCtrl>(IDC_QUOTE_GRID), nullptr);
-    EXPECT_NE(dialog.GetControl<CComboBox>(IDC_PORTFOLIO_COMBO), nullptr);
-    EXPECT_EQ(dialog.GetDlgItem(IDC_STATUS)->GetWindowText(), u"Info");
+    Open();
+    EXPECT_EQ(dialog->GetWindowText(), u"Brindle");
+    EXPECT_EQ(dialog->GetWindowRect().Width(), 662);
+    EXPECT_EQ(dialog->GetWindowRect().Height(), 257);
+    EXPECT_EQ(FindWindowByCaption(u"Brindle"), dialog->Handle());
+    EXPECT_EQ(Text(IDC_INDEX_CAPTION_3), u" S&P 500:");
+    EXPECT_NE(dialog->GetControl<myGridCtrl>(IDC_QUOTE_GRID), nullptr);
+    EXPECT_NE(dialog->GetControl<CColorStatic>(IDC_INDEX_VALUE_2), nullptr);
+    EXPECT_EQ(dialog->GetIcon(true), HICON{IDR_MAINFRAME});
+    EXPECT_EQ(dialog->GetIcon(false), HICON{IDR_MAINFRAME});
+    EXPECT_EQ(SendMessage(dialog->Handle(), WM_QUERYDRAGICON, 0, 0), LRESULT{IDR_MAINFRAME});
 }
 
 TEST_F(BrindleDlgTest, ResizingGrowsTheGridAndKeepsSetupAtTheRightEdge)
 {
-    CBrindleDlg dialog;
-    dialog.CreateFromTemplate();
-    const RECT grid = dialog.GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect();
-    const RECT setup = dialog.GetDlgItem(IDC_SETUP)->GetWindowRect();
-    const RECT edit = dialog.GetDlgItem(IDC_EDIT_PORTFOLIOS)->GetWindowRect();
-    const RECT r = dialog.GetWindowRect();
-    dialog.MoveWindow(RECT{r.left, r.top, r.right + 100, r.bottom + 50});
-    const RECT newGrid = dialog.GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect();
-    EXPECT_EQ(newGrid.Width(), grid.Width() + 100);
-    EXPECT_EQ(newGrid.Height(), grid.Height() + 50);
-    EXPECT_EQ(dialog.GetDlgItem(IDC_SETUP)->GetWindowRect().left, setup.left + 100);
-    EXPECT_EQ(dialog.GetDlgItem(IDC_SETUP)->GetWindowRect().top, setup.top);
-    EXPECT_EQ(dialog.GetDlgItem(IDC_EDIT_PORTFOLIOS)->GetWindowRect(), edit);
-}
-
-TEST_F(BrindleDlgTest, EscapeAndCloseBoxEndTheModalRunWithCancel)
-{
-    for (bool escape : {true, false})
+    Open();
+    const RECT grid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    const RECT setup = Item(IDC_SETUP).GetWindowRect();
+    const RECT edit = Item(IDC_EDIT_PORTFOLIOS).GetWindowRect();
+    const RECT r = dialog->GetWindowRect();
+    for (int grow : {100, -40})
     {
-        CBrindleDlg dialog;
-        PostTask(
-            [&]
-            {
-                if (escape)
-                    PressKey(VK_ESCAPE, 0, dialog.Handle());
-                else
-                    PostMessage(dialog.Handle(), WM_CLOSE, 0, 0);
-            });
-        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-        EXPECT_FALSE(dialog.IsCreated());
+        dialog->MoveWindow(RECT{r.left, r.top, r.right + grow, r.bottom + grow / 2});
+        const RECT newGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+        EXPECT_EQ(newGrid.Width(), grid.Width() + grow);
+        EXPECT_EQ(newGrid.Height(), grid.Height() + grow / 2);
+        EXPECT_EQ(Item(IDC_SETUP).GetWindowRect().left, setup.left + grow);
+        EXPECT_EQ(Item(IDC_SETUP).GetWindowRect().top, setup.top);
+        EXPECT_EQ(Item(IDC_EDIT_PORTFOLIOS).GetWindowRect(), edit);
     }
 }
 
-} // namespace
-
-namespace
+TEST_F(BrindleDlgTest, FirstStartWithoutFilesOrSettingsShowsTheDefaultPortfolio)
 {
+    settings = AppSettings{};
+    Open();
+    EXPECT_EQ(store.folioLines, TextLines{"0|FOLIO|Default||"});
+    EXPECT_FALSE(dir.Exists("portfolios.txt")); // memory only
+    auto* folios = dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO);
+    ASSERT_EQ(folios->GetCount(), 1);
+    EXPECT_EQ(folios->GetLBText(0), u"Default");
+    EXPECT_EQ(folios->GetCurSel(), 0);
+    EXPECT_EQ(dialog->QuoteGrid().GetItemCount(), 0);
+
+    auto* sources = dialog->GetControl<CComboBox>(IDC_DATA_SOURCE_COMBO);
+    ASSERT_EQ(sources->GetCount(), 2);
+    EXPECT_EQ(sources->GetLBText(0), u"FinnHub");
+    EXPECT_EQ(sources->GetLBText(1), u"AlphaVantage  (5x/min)");
+    EXPECT_EQ(sources->GetCurSel(), 0);
+
+    EXPECT_EQ(Text(IDC_STATUS), u"");
+    EXPECT_EQ(Text(IDC_REQUEST_TIME), u"");
+    EXPECT_EQ(Text(IDC_INDEX_CAPTION_1), u" Dow Industrials:");
+    EXPECT_EQ(Text(IDC_INDEX_CAPTION_2), u" Nasdaq 100:");
+    EXPECT_EQ(Text(IDC_INDEX_CAPTION_3), u" S&P 500:");
+    // Until the first refresh: the first value line ":" in red, the others
+    // in black, every label on white.
+    for (int id : {IDC_INDEX_VALUE_1, IDC_INDEX_VALUE_2, IDC_INDEX_VALUE_3})
+    {
+        EXPECT_EQ(Text(id), u":");
+        EXPECT_EQ(ColoursOf(*dialog, id).text, id == IDC_INDEX_VALUE_1 ? kRed : kBlack);
+    }
+    for (int id : {IDC_INDEX_CAPTION_1, IDC_INDEX_CAPTION_2, IDC_INDEX_CAPTION_3, IDC_INDEX_VALUE_1,
+                   IDC_INDEX_VALUE_2, IDC_INDEX_VALUE_3, IDC_INDEX_TIME_1, IDC_INDEX_TIME_2,
+                   IDC_INDEX_TIME_3})
+    {
+        const ControlColours colours = ColoursOf(*dialog, id);
+        EXPECT_TRUE(colours.answered);
+        EXPECT_EQ(colours.fill, kWhite) << id;
+        EXPECT_EQ(colours.textBack, kWhite) << id;
+    }
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+TEST_F(BrindleDlgTest, SystemMenuGetsHelpAndAboutBelowASeparator)
+{
+    Open();
+    CMenu* menu = dialog->GetSystemMenu(false);
+    const int count = menu->GetMenuItemCount();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(menu->GetMenuItemID(count - 3), 0u); // the separator
+    EXPECT_EQ(menu->GetMenuItemID(count - 2), IDM_HELP);
+    EXPECT_EQ(menu->GetMenuString(count - 2, MF_BYPOSITION), u"Help...");
+    EXPECT_EQ(menu->GetMenuItemID(count - 1), IDM_ABOUTBOX);
+    EXPECT_EQ(menu->GetMenuString(count - 1, MF_BYPOSITION), u"&About Brindle...");
+
+    // About runs its dialog modally; the user closes it.
+    bool aboutShown = false;
+    PostTask(
+        [&]
+        {
+            aboutShown = FindWindowByCaption(u"About Brindle") != HWND{};
+            PressKey(VK_ESCAPE, 0, GetActiveWindow());
+        });
+    EXPECT_TRUE(dialog->ChooseSystemCommand(IDM_ABOUTBOX));
+    EXPECT_TRUE(aboutShown);
+    EXPECT_TRUE(dialog->IsCreated());
+    EXPECT_FALSE(dialog->IsEnded());
+}
+
+// F1 and "Help..." open Brindle.chm with the desktop's program; a help file
+// that cannot be opened says nothing.
+TEST_F(BrindleDlgTest, HelpOpensTheHelpFileFromF1AndTheSystemMenu)
+{
+    const std::filesystem::path bin = dir / "bin";
+    std::filesystem::create_directory(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\necho \"$1\" >> \"" << (dir / "opened").string() << "\"\nexit 3\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    testing_support::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+
+    Open();
+    EXPECT_EQ(SendMessage(dialog->Handle(), WM_HELP, 0, 0), 0); // the handler returns false
+    EXPECT_TRUE(dialog->ChooseSystemCommand(IDM_HELP));
+    EXPECT_EQ(dir.Read("opened"), "Brindle.chm\nBrindle.chm\n");
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// Escape, the close box, Close in the system menu and Enter all close
+// through the same steps: the placement is stored and nothing is asked.
+// (Enter reaching the dialog as the OK command used to end it without
+// either.)
+TEST_F(BrindleDlgTest, EveryWayOfClosingStoresThePlacement)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CBrindleDlg&)> close;
+    };
+    const Case cases[] = {
+        {"escape", [](CBrindleDlg& d) { PressKey(VK_ESCAPE, 0, d.Handle()); }},
+        {"close box", [](CBrindleDlg& d) { PostMessage(d.Handle(), WM_CLOSE, 0, 0); }},
+        {"system menu", [](CBrindleDlg& d) { d.ChooseSystemCommand(SC_CLOSE); }},
+        {"enter",
+         [](CBrindleDlg& d) { PressKey(VK_RETURN, 0, d.GetDlgItem(IDC_QUOTE_GRID)->Handle()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AppProfile().DeleteSection(names::kPlacementSection);
+        CBrindleDlg modal(store, settings);
+        RECT moved;
+        PostTask(
+            [&]
+            {
+                const RECT r = modal.GetWindowRect();
+                moved = RECT{r.left + 7, r.top + 9, r.right + 30, r.bottom + 20};
+                modal.MoveWindow(moved);
+                c.close(modal);
+            });
+        EXPECT_EQ(modal.DoModal(), IDOK);
+        const auto bytes =
+            AppProfile().GetProfileBinary(names::kPlacementSection, names::kPlacement);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_EQ(bytes->size(), 44u);
+        EXPECT_EQ(WINDOWPLACEMENT::FromBytes(*bytes)->rcNormalPosition, moved);
+        EXPECT_FALSE(dir.Exists("symboldata.txt")); // nothing arrived: nothing written
+        EXPECT_TRUE(prompter.Boxes().empty());
+    }
+}
+
+TEST_F(BrindleDlgTest, StoredPlacementIsRestoredNormalOrMaximised)
+{
+    Open();
+    const int templateWidth = dialog->GetWindowRect().Width();
+    const int gridWidth = Item(IDC_QUOTE_GRID).GetWindowRect().Width();
+    dialog.reset();
+
+    WINDOWPLACEMENT placement;
+    placement.rcNormalPosition = RECT{40, 50, 840, 450};
+    AppProfile().WriteProfileBinary(names::kPlacementSection, names::kPlacement,
+                                    placement.ToBytes());
+    Open();
+    EXPECT_EQ(dialog->GetWindowRect(), placement.rcNormalPosition);
+    EXPECT_FALSE(dialog->IsZoomed());
+    EXPECT_EQ(Item(IDC_QUOTE_GRID).GetWindowRect().Width(), gridWidth + 800 - templateWidth);
+    dialog.reset();
+
+    placement.flags = WPF_RESTORETOMAXIMIZED;
+    AppProfile().WriteProfileBinary(names::kPlacementSection, names::kPlacement,
+                                    placement.ToBytes());
+    Open();
+    EXPECT_TRUE(dialog->IsZoomed());
+    EXPECT_EQ(dialog->GetWindowRect(), GetScreenWorkArea());
+}
+
+TEST_F(BrindleDlgTest, ChoosersWriteTheirSettingsOnlyOnASelection)
+{
+    WritePortfolios({{"AAPL|100|first"}, {"IBM", "MSFT"}});
+    settings.dataSource = 7; // out of range: FinnHub, in memory only
+    Open();
+    EXPECT_EQ(settings.dataSource, 0);
+    auto* folios = dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO);
+    auto* sources = dialog->GetControl<CComboBox>(IDC_DATA_SOURCE_COMBO);
+    EXPECT_EQ(sources->GetCurSel(), 0);
+    EXPECT_FALSE(AppProfile().HasSection(names::kSection));
+
+    // Typing into either edit field changes nothing.
+    EXPECT_TRUE(folios->TypeText(u"Other1"));
+    EXPECT_TRUE(sources->TypeText(u"AlphaVantage"));
+    EXPECT_EQ(settings.folio, 0);
+    EXPECT_EQ(settings.dataSource, 0);
+    EXPECT_FALSE(AppProfile().HasSection(names::kSection));
+
+    EXPECT_TRUE(folios->ChooseItem(1));
+    EXPECT_EQ(settings.folio, 1);
+    EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kFolio, -1), 1);
+    EXPECT_EQ(GridColumn(quote_grid::kSymbol), (std::vector<std::u16string>{u"IBM", u"MSFT"}));
+
+    // The same portfolio again: "Folio" is written, the grid is not refilled.
+    AppProfile().WriteProfileInt(names::kSection, names::kFolio, 9);
+    store.folioLines.push_back("1|SEC|ORCL||");
+    SendMessage(dialog->Handle(), WM_COMMAND, MAKEWPARAM(IDC_PORTFOLIO_COMBO, CBN_SELCHANGE),
+                static_cast<LPARAM>(folios->Handle().id));
+    EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kFolio, -1), 1);
+    EXPECT_EQ(dialog->QuoteGrid().GetItemCount(), 2);
+
+    EXPECT_TRUE(sources->ChooseItem(1));
+    EXPECT_EQ(settings.dataSource, 1);
+    EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kDataSrc, -1), 1);
+}
+
+TEST_F(BrindleDlgTest, EditRefreshesChooserAndGridAndSetupOnlyMovesTheFocus)
+{
+    WritePortfolios({{"AAPL"}});
+    Open();
+    // What the Portfolio Config dialog leaves behind: a new portfolio,
+    // chosen, with a row.
+    store.folioLines.push_back("1|FOLIO|Added||");
+    store.folioLines.push_back("1|SEC|NEW||");
+    settings.folio = 1;
+    Click(IDC_EDIT_PORTFOLIOS);
+    auto* folios = dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO);
+    EXPECT_EQ(folios->GetCount(), 2);
+    EXPECT_EQ(folios->GetCurSel(), 1);
+    EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kFolio, -1), 1);
+    EXPECT_EQ(GridColumn(quote_grid::kSymbol), std::vector<std::u16string>{u"NEW"});
+    EXPECT_EQ(GetFocus(), Item(IDC_QUOTE_GRID).Handle());
+
+    SetFocus(Item(IDC_PRICE_REFRESH).Handle());
+    settings.topSymbols[0] = u"CHANGED";
+    Click(IDC_SETUP);
+    EXPECT_EQ(GetFocus(), Item(IDC_QUOTE_GRID).Handle());
+    EXPECT_EQ(Text(IDC_INDEX_CAPTION_1), u" Dow Industrials:"); // nothing refreshed
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
+// Commands that stop before any request is made.
+TEST_F(BrindleDlgTest, CommandsThatIssueNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> rows;
+        std::function<void(AppSettings&)> configure;
+        int source;
+        int button;
+        std::u16string message; // empty: none
+        std::u16string status;
+    };
+    const std::u16string fhKey =
+        u"FinnHub API Key is Blank.  (use Setup)\n\nGet your Free Key at:\nfinnhub.io/register";
+    const std::u16string fhKeyIndex = u"FinnHub API Key is Blank.  (use Setup)\n\nGet your Free "
+                                      u"Key at:\nhttps://finnhub.io/register";
+    const std::u16string avKey = u"AlphaVantage API Key is Blank.  (use Setup)\n\nGet your Free "
+                                 u"Key at:\nhttps://www.alphavantage.co/support/#api-key";
+    auto blankFh = [](AppSettings& s) { s.fhApiKey.clear(); };
+    auto blankAv = [](AppSettings& s) { s.avApiKey.clear(); };
+    auto none = [](AppSettings&) {};
+    const Case cases[] = {
+        {"no rows", {}, none, 0, IDC_PRICE_REFRESH, u"", u""},
+        {"comment rows only", {"-Tech", "--"}, none, 1, IDC_PRICE_REFRESH, u"", u""},
+        {"comment rows, 52 weeks", {"-Tech"}, none, 0, IDC_52W_REFRESH, u"", u""},
+        {"52 weeks from AlphaVantage",
+         {"AAPL"},
+         none,
+         1,
+         IDC_52W_REFRESH,
+         u"Data Source must be FunnHub for this.",
+         u""},
+        {"FinnHub key blank", {"AAPL"}, blankFh, 0, IDC_PRICE_REFRESH, fhKey, u""},
+        {"FinnHub key blank, 52 weeks", {"AAPL"}, blankFh, 0, IDC_52W_REFRESH, fhKey, u""},
+        {"AlphaVantage key blank", {"AAPL"}, blankAv, 1, IDC_PRICE_REFRESH, avKey, u""},
+        {"index key blank", {}, blankFh, 0, IDC_INDEX_REFRESH, fhKeyIndex, u""},
+        {"index source unset counts as FinnHub",
+         {},
+         [](AppSettings& s) { s.fhApiKey.clear(), s.topSource = -1; },
+         0,
+         IDC_INDEX_REFRESH,
+         fhKeyIndex,
+         u""},
+        {"index key blank, AlphaVantage",
+         {},
+         [](AppSettings& s) { s.avApiKey.clear(), s.topSource = 1; },
+         0,
+         IDC_INDEX_REFRESH,
+         avKey,
+         u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        prompter.Clear();
+        settings = TestSettings();
+        c.configure(settings);
+        WritePortfolios({c.rows});
+        Open();
+        dialog->GetControl<CComboBox>(IDC_DATA_SOURCE_COMBO)->ChooseItem(c.source);
+        Click(c.button);
+        if (c.message.empty())
+        {
+            EXPECT_TRUE(prompter.Boxes().empty());
+        }
+        else
+        {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.Boxes()[0].text, c.message);
+            EXPECT_EQ(prompter.Boxes()[0].Buttons(), std::vector<int>{IDOK});
+        }
+        EXPECT_EQ(Text(IDC_STATUS), c.status);
+        EXPECT_EQ(Text(IDC_INDEX_CAPTION_1), u" Dow Industrials:"); // labels keep their texts
+        EXPECT_EQ(CBrindleDlg::CountBusySlots(dialog->FinnHubQuoteSlots()) +
+                      CBrindleDlg::CountBusySlots(dialog->FinnHub52Slots()) +
+                      CBrindleDlg::CountBusySlots(dialog->AlphaVantageSlots()),
+                  0);
+        dialog.reset();
+    }
+}
+
+TEST_F(BrindleDlgTest, IndexRefreshWithoutSymbolsEmptiesTheHeaderAndWaits)
+{
+    settings.topSymbols = {};
+    Open();
+    Click(IDC_INDEX_REFRESH);
+    for (int id : {IDC_INDEX_CAPTION_1, IDC_INDEX_VALUE_1, IDC_INDEX_TIME_1, IDC_INDEX_CAPTION_2,
+                   IDC_INDEX_VALUE_2, IDC_INDEX_TIME_2, IDC_INDEX_CAPTION_3, IDC_INDEX_VALUE_3,
+                   IDC_INDEX_TIME_3})
+        EXPECT_EQ(Text(id), u"") << id;
+    EXPECT_EQ(Text(IDC_REQUEST_TIME), u"Working..");
+    EXPECT_EQ(dialog->IndexPending(), 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
 
 // The other dialogs' templates, as their dialogs will be built from them.
 TEST_F(BrindleDlgTest, SetupAndPortfolioTemplatesHoldTheirControls)

@@ -1,0 +1,228 @@
+// Quote batches: the symbols of the grid become paced HTTP requests, one
+// slot each, watched by a batch time-out.
+#include "mainwnd/brindle_dlg.h"
+
+#include "mainwnd/request_addresses.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/message_queue.h"
+#include "portfolio/portfolio_file.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace platform;
+
+namespace
+{
+
+std::u16string WithCount(std::u16string_view text, int count)
+{
+    const std::string digits = std::to_string(count);
+    return std::u16string(text) + std::u16string(digits.begin(), digits.end());
+}
+
+// A pause from the settings; a negative value (a damaged settings file)
+// must not become a wait of weeks.
+std::uint32_t PauseMs(std::int32_t setting)
+{
+    return static_cast<std::uint32_t>(std::max(setting, 0));
+}
+
+} // namespace
+
+void CBrindleDlg::CollectSymbols(SymbolQueue& queue, std::int32_t& count)
+{
+    const int rows = quoteGrid.GetItemCount();
+    for (int row = 0; row < rows; ++row)
+    {
+        std::u16string symbol = quoteGrid.GetItemText(row, quote_grid::kSymbol);
+        if (symbol.starts_with(u'-'))
+            continue;
+        const std::int32_t before = count;
+        queue[static_cast<size_t>(count++)] = std::move(symbol);
+        if (before >= kMaxBatch - 1)
+            break;
+    }
+}
+
+bool CBrindleDlg::ConfirmFinnHubRestart()
+{
+    if (!fhPending)
+        return true;
+    if (AfxMessageBox(u"Previous requests are still processing.\nThose will be canceled.\n\n"
+                      u"Continue with new request?",
+                      MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return false;
+    KillTimer(Handle(), kFinnHubTimer);
+    fhPending = false;
+    return true;
+}
+
+void CBrindleDlg::OnPriceRefresh()
+{
+    const int source = dataSourceCombo.GetCurSel();
+    if (source == 0)
+    {
+        if (!ConfirmFinnHubRestart())
+            return;
+        fhSymbolCount = 0;
+        CollectSymbols(fhSymbols, fhSymbolCount);
+    }
+    else
+    {
+        avBatch.avSymbolCount = 0;
+        CollectSymbols(avSymbols, avBatch.avSymbolCount);
+    }
+    if (avBatch.avSymbolCount == 0 && fhSymbolCount == 0)
+        return;
+    if (source == 0)
+        StartFinnHubQuotes();
+    else if (source == 1)
+        StartAlphaVantage();
+    GotoDlgCtrl(&portfolioCombo);
+}
+
+void CBrindleDlg::On52WeekRefresh()
+{
+    if (dataSourceCombo.GetCurSel() != 0)
+    {
+        AfxMessageBox(u"Data Source must be FunnHub for this.", MB_OK);
+        return;
+    }
+    if (!ConfirmFinnHubRestart())
+        return;
+    fhSymbolCount = 0;
+    CollectSymbols(fhSymbols, fhSymbolCount);
+    if (fhSymbolCount == 0)
+        return;
+    StartFinnHub52Week();
+    GotoDlgCtrl(&portfolioCombo);
+}
+
+void CBrindleDlg::ResetFinnHubSlots()
+{
+    for (RequestSlot& slot : fhQuoteSlots)
+        slot.Free();
+}
+
+void CBrindleDlg::ResetAlphaVantageSlots()
+{
+    for (RequestSlot& slot : avSlots)
+        slot.Free();
+}
+
+int CBrindleDlg::CountBusySlots(const Slots& slots)
+{
+    return static_cast<int>(std::count_if(slots.begin(), slots.end(),
+                                          [](const RequestSlot& slot) { return slot.IsBusy(); }));
+}
+
+void CBrindleDlg::StartFinnHubQuotes()
+{
+    IssueFinnHubBatch(fhQuoteSlots, false);
+}
+
+void CBrindleDlg::StartFinnHub52Week()
+{
+    IssueFinnHubBatch(fh52Slots, true);
+}
+
+void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
+{
+    if (IsBlank(settings.fhApiKey))
+    {
+        AfxMessageBox(FinnHubKeyBlankMessage(false));
+        return;
+    }
+    if (settings.fhWaitSecs != 0)
+    {
+        KillTimer(Handle(), kFinnHubTimer);
+        fhPending = false;
+    }
+    const CandleRange range =
+        fiftyTwoWeek ? FiftyTwoWeekRange(CurrentClock().WallTime()) : CandleRange{};
+    for (RequestSlot& slot : slots)
+        slot.Free();
+    fhIssued = false;
+    statusLabel.SetWindowText(u"Working... Pacing Requests");
+
+    std::int32_t left = fhSymbolCount;
+    if (left == 0)
+        return;
+    const std::uint32_t pause =
+        settings.fhPacingMs != 0 ? PauseMs(settings.fhPacingMs) : std::uint32_t{100};
+    for (RequestSlot& slot : slots)
+    {
+        if (closing)
+            return;
+        if (slot.IsBusy())
+            continue;
+        --left;
+        const std::u16string symbol = fhSymbols[static_cast<size_t>(left)];
+        WaitWithMessagePump(pause);
+        slot.options = QuoteRequestOptions(
+            fiftyTwoWeek ? FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to)
+                         : FinnHubQuoteUrl(symbol, settings.fhApiKey));
+        slot.symbol = NarrowText(symbol);
+        slot.requestId = AddRequest(slot.options);
+        slot.body.clear();
+        if (left == 0)
+            break;
+    }
+    if (left > 0)
+        AfxMessageBox(WithCount(fiftyTwoWeek
+                                    ? u"No Available FH 52w slots for Request.  cnt left:  "
+                                    : u"No Available FH slots for Request.  cnt left:  ",
+                                left));
+    fhIssued = true;
+    statusLabel.SetWindowText(fiftyTwoWeek ? u"Working FH 52w..." : u"Working FH...");
+    if (settings.fhWaitSecs != 0)
+    {
+        SetTimer(Handle(), kFinnHubTimer, static_cast<UINT>(settings.avWaitSecs) * 1000u);
+        fhPending = true;
+    }
+}
+
+void CBrindleDlg::StartAlphaVantage()
+{
+    if (IsBlank(settings.avApiKey))
+    {
+        AfxMessageBox(AlphaVantageKeyBlankMessage());
+        return;
+    }
+    if (settings.avWaitSecs != 0)
+        KillTimer(Handle(), kAlphaVantageTimer);
+    ResetAlphaVantageSlots();
+    avIssued = false;
+    statusLabel.SetWindowText(u"Working... Pacing Requests");
+
+    std::int32_t left = avBatch.avSymbolCount;
+    if (left == 0)
+        return;
+    const std::uint32_t pause = PauseMs(settings.avPacingMs);
+    for (RequestSlot& slot : avSlots)
+    {
+        // A newer batch started during a pause and has issued all of its own.
+        if (closing || avIssued)
+            return;
+        if (slot.IsBusy())
+            continue;
+        --left;
+        const std::u16string symbol = avSymbols[static_cast<size_t>(left)];
+        if (pause != 0)
+            WaitWithMessagePump(pause);
+        slot.options = QuoteRequestOptions(AlphaVantageDailyUrl(symbol, settings.avApiKey));
+        slot.symbol = NarrowText(symbol);
+        slot.requestId = AddRequest(slot.options);
+        slot.body.clear();
+        if (left == 0)
+            break;
+    }
+    if (left > 0)
+        AfxMessageBox(WithCount(u"No Available AV slots for Request.  cnt left:  ", left));
+    avIssued = true;
+    statusLabel.SetWindowText(u"Working AV...");
+    if (settings.avWaitSecs != 0)
+        SetTimer(Handle(), kAlphaVantageTimer, static_cast<UINT>(settings.avWaitSecs) * 1000u);
+}
