@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "b"}},
         SplitCase{"NulKept", "a\0b\n\0\n"s, {"a\0b"s, "\0"s}},
         SplitCase{"HighBytesKept", "\xE9t\xE9\n", {"\xE9t\xE9"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(JoinTextLines, EndsEveryLineWithOneLf)
 {
