@@ -409,14 +409,21 @@ bool Request::Fill()
     }
     const size_t old = buffered.size();
     buffered.resize(old + FILL_BYTES);
+    buffered.resize(old + Receive(buffered.data() + old, FILL_BYTES));
+    return buffered.size() > old;
+}
+
+size_t Request::Receive(char* into, size_t size)
+{
+    if (streamEnded)
+        return 0;
     size_t got = 0;
-    const ReadResult result = connection->GetLink()->Read(buffered.data() + old, FILL_BYTES, got);
-    buffered.resize(old + got);
+    const ReadResult result = connection->GetLink()->Read(into, size, got);
     if (result == ReadResult::Data && got > 0)
-        return true;
+        return got;
     streamEnded = true;
     lastEnd = result;
-    return false;
+    return 0;
 }
 
 bool Request::ReadLine(std::string& line)
@@ -558,6 +565,11 @@ size_t Request::TakeBuffered(char* buffer, size_t size)
     return n;
 }
 
+size_t Request::ReadRaw(char* buffer, size_t size)
+{
+    return bufferedPos < buffered.size() ? TakeBuffered(buffer, size) : Receive(buffer, size);
+}
+
 bool Request::ReadChunked(char* buffer, size_t size, size_t& count)
 {
     for (;;)
@@ -629,28 +641,22 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
             finished = true;
             break;
         }
-        if (bufferedPos == buffered.size() && !Fill())
-        {
-            ok = false; // the body stopped before its announced length
-            break;
-        }
-        count = TakeBuffered(buffer, static_cast<size_t>(std::min<std::uint64_t>(size, remaining)));
+        count = ReadRaw(buffer, static_cast<size_t>(std::min<std::uint64_t>(size, remaining)));
+        ok = count > 0; // else the body stopped before its announced length
         remaining -= count;
         break;
     case Framing::Chunked:
         ok = ReadChunked(buffer, size, count);
         break;
     case Framing::UntilClose:
-        if (bufferedPos == buffered.size() && !Fill())
+        count = ReadRaw(buffer, size);
+        if (count == 0)
         {
             // Only a clean end is the end of such a body; a TLS stream cut
             // without close_notify may have lost its tail.
             ok = lastEnd == ReadResult::End;
-            if (ok)
-                finished = true;
-            break;
+            finished = ok;
         }
-        count = TakeBuffered(buffer, size);
         break;
     }
     if (ok)

@@ -141,9 +141,16 @@ private:
 
     bool ReadHead();
     bool Fill();
+    // Up to `size` bytes from the connection; 0 once the stream has ended,
+    // lastEnd telling how.
+    size_t Receive(char* into, size_t size);
     bool ReadLine(std::string& line);
     bool ReadChunked(char* buffer, size_t size, size_t& count);
     size_t TakeBuffered(char* buffer, size_t size);
+    // Up to `size` bytes that follow the head: those received already, else
+    // straight from the connection, sparing a copy. 0 once the stream has
+    // ended (lastEnd tells how).
+    size_t ReadRaw(char* buffer, size_t size);
 
     std::shared_ptr<Connection> connection;
     std::string verb;
