@@ -87,10 +87,17 @@ int CColumnTrait::OnEditClick(CReportGrid&, int, int, POINT, bool)
     return 0;
 }
 
+std::shared_ptr<Window> CColumnTrait::CreateEditor(CReportGrid&, int, int, POINT)
+{
+    return nullptr;
+}
+
 bool CColumnTrait::IsCellLocked(const CReportGrid&, int, int) const
 {
     return !editable;
 }
+
+void CColumnTrait::OnEditEnd(CReportGrid&, int, int) {}
 
 int CColumnTrait::CompareCells(std::u16string_view left, std::u16string_view right,
                                bool ascending) const

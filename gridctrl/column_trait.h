@@ -5,8 +5,14 @@
 
 #include "platform/ui/notify.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace platform
+{
+class Window;
+}
 
 class CReportGrid;
 
@@ -26,11 +32,17 @@ public:
     // A custom-draw stage of one of the column's cells.
     virtual void DrawCell(CReportGrid& grid, platform::NMLVCUSTOMDRAW& draw,
                           platform::LRESULT& result);
-    // Editing: whether a click starts an edit (0 no, 1 edit, 2 image), and
-    // the editor. Nothing by default.
+    // Editing: whether a click starts an edit (0 no, 1 edit, 2 on the
+    // cell's image), the editor of a cell at a client point ((-1, -1): from
+    // the keyboard), whether a cell is locked, and the hook run when an edit
+    // of the column ends. No click edits and no cell has an editor here:
+    // the editing traits add them.
     virtual int OnEditClick(CReportGrid& grid, int row, int column, platform::POINT point,
                             bool doubleClick);
+    virtual std::shared_ptr<platform::Window> CreateEditor(CReportGrid& grid, int row, int column,
+                                                           platform::POINT point);
     virtual bool IsCellLocked(const CReportGrid& grid, int row, int column) const;
+    virtual void OnEditEnd(CReportGrid& grid, int row, int column);
     // < 0 when `left` comes first in the given direction.
     virtual int CompareCells(std::u16string_view left, std::u16string_view right,
                              bool ascending) const;

@@ -41,6 +41,12 @@ LRESULT CReportGrid::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         OnLeftButtonDown(wParam, PointFromLParam(lParam));
         return 0;
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        // The rows move away from under an open editor: the edit ends.
+        EndOpenEdit();
+        return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_KEYDOWN:
         if (OnGridKeyDown(static_cast<UINT>(wParam)))
             return 0;
@@ -75,6 +81,8 @@ void CReportGrid::OnDestroyGrid()
     visualStyleMode = false;
     trackingColumn = -1;
     search = IncrementalSearch{};
+    openEditor.reset();
+    closingEditors.clear();
     columnTraits.clear();
 }
 
@@ -515,6 +523,14 @@ bool CReportGrid::OnNotifyReflect(NMHDR& hdr, LRESULT& result)
         result = 0;
         return true;
     }
+    case LVN_BEGINLABELEDIT:
+        // The list's own label editing never starts; the grid's editor does.
+        if (openEditor)
+            return false;
+        result = 1;
+        return true;
+    case LVN_ENDLABELEDIT:
+        return OnEndLabelEdit(reinterpret_cast<NMLVDISPINFO&>(hdr));
     case LVN_COLUMNCLICK:
         // The parent hears of the click too.
         OnColumnClick(reinterpret_cast<NMLISTVIEW&>(hdr).iSubItem);
@@ -556,21 +572,32 @@ void CReportGrid::OnLeftButtonDown(WPARAM keys, POINT point)
         DefaultButtonDown(WM_LBUTTONDOWN, keys, point);
         return;
     }
+    // Taking the focus ends an edit open elsewhere, which may change the
+    // rows: the cell is found again.
     if (Handle() && GetFocus() != Handle())
         SetFocus(Handle());
-    DefaultButtonDown(WM_LBUTTONDOWN, keys, point);
+    if (SubItemHitTest(hit) < 0)
+        return;
     const int row = hit.iItem;
-    focusColumn = hit.iSubItem;
-    if (!(GetExtendedStyle() & LVS_EX_FULLROWSELECT) && GetNextItem(-1, LVNI_FOCUSED) != row)
+    const int column = hit.iSubItem;
+    const int answer = OnEditClick(row, column, point, false);
+    if (answer != 2)
     {
-        SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
-        if (!(keys & (MK_CONTROL | MK_SHIFT)))
+        DefaultButtonDown(WM_LBUTTONDOWN, keys, point);
+        focusColumn = column;
+        if (!(GetExtendedStyle() & LVS_EX_FULLROWSELECT) && GetNextItem(-1, LVNI_FOCUSED) != row)
         {
-            SetItemState(-1, 0, LVIS_SELECTED);
-            SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+            if (!(keys & (MK_CONTROL | MK_SHIFT)))
+            {
+                SetItemState(-1, 0, LVIS_SELECTED);
+                SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            }
         }
+        RedrawItems(row, row);
     }
-    RedrawItems(row, row);
+    if (answer != 0)
+        BeginCellEdit(row, column, point);
 }
 
 // --- display callbacks ----------------------------------------------------------

@@ -5,7 +5,8 @@
 // The user sorts by a header click (where the header items are buttons and
 // the column is sortable), shows and hides columns, switches column profiles
 // and resets the layout from the header menu, moves the focus cell with
-// Left and Right, finds rows by typing, and copies the selection.
+// Left and Right, finds rows by typing, copies the selection, and edits
+// the cells of editing columns in place (a click, F2).
 //
 // Drawing runs through the list's custom-draw stages, which the grid
 // answers itself (notification reflection). Colours of a cell come, in
@@ -119,9 +120,30 @@ public:
     virtual int FindRowByPrefix(int column, std::u16string_view prefix, int startRow) const;
     // Moves the focus cell to the previous (< 0) or next shown column.
     virtual void StepFocusColumn(int direction);
-    // Opens the editor of a cell (at `point`, or (-1, -1) from the
-    // keyboard). Cells have no editor here: the editing traits add them.
+    // In-cell editing. BeginCellEdit opens the editor of a cell (at a
+    // client `point`, or (-1, -1) from the keyboard) through the cell's
+    // trait, tells the parent LVN_BEGINLABELEDIT (an answer of 1 refuses
+    // the edit) and gives the editor the focus; it returns the editor, or
+    // nullptr when none opened. An editor ends with LVN_ENDLABELEDIT, which
+    // the grid handles first (an accepted text goes into the cell) and then
+    // lets through to the parent. At most one editor is open.
     virtual platform::Window* BeginCellEdit(int row, int column, platform::POINT point);
+    // Whether a click on a cell starts an edit: 0 no, 1 edit, 2 the click
+    // was on the cell's image. Never with Ctrl or Shift held or on a locked
+    // cell; otherwise the cell's trait decides.
+    virtual int OnEditClick(int row, int column, platform::POINT point, bool doubleClick);
+    // The cell's trait makes its editor; nothing for a locked cell.
+    virtual std::shared_ptr<platform::Window> OnCreateEditor(int row, int column,
+                                                             platform::POINT point);
+    // An edit of the cell ended (result: the end notification's item, or
+    // nullptr when the edit was refused): the trait's end hook runs. True
+    // when the result carries a text or an image.
+    virtual bool OnEditDone(int row, int column, platform::Window* editor,
+                            const platform::LVITEM* result);
+    // The open editor, nullptr when none.
+    platform::Window* OpenEditor() const { return openEditor.get(); }
+    // An editor whose window has closed: the grid lets go of the object.
+    void ReleaseEditor(const platform::Window& editor);
 
     // The context menu at a screen point ((-1, -1): from the keyboard),
     // and where it goes: the keyboard, the header (with the column under
@@ -158,6 +180,11 @@ protected:
     virtual bool OnHeaderNotify(platform::NMHEADER& header, platform::LRESULT& result);
     virtual void OnLeftButtonDown(platform::WPARAM keys, platform::POINT point);
     virtual void OnDestroyGrid();
+    // The end of an edit as the grid handles it; false lets the parent
+    // hear of it.
+    virtual bool OnEndLabelEdit(platform::NMLVDISPINFO& info);
+    // Ends an open edit by taking the focus from its editor (accepting).
+    void EndOpenEdit();
     // A click on a header item: sorts by a sortable column, toggling the
     // direction on the sorted one.
     virtual void OnColumnClick(int column);
@@ -211,6 +238,9 @@ private:
     CLayoutSection* columnState = nullptr;
     std::unique_ptr<CLayoutSection> ownedColumnState;
     std::optional<platform::CellFont> cellFont;
+    // The open editor, and ended ones until their windows have closed.
+    std::shared_ptr<platform::Window> openEditor;
+    std::vector<std::shared_ptr<platform::Window>> closingEditors;
     int trackingColumn = -1;
     bool internalWidthChange = false;
 };

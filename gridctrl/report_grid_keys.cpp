@@ -24,11 +24,6 @@ bool ControlHeld()
 
 } // namespace
 
-Window* CReportGrid::BeginCellEdit(int, int, POINT)
-{
-    return nullptr;
-}
-
 bool CReportGrid::OnGridKeyDown(UINT key)
 {
     const int focusedRow = GetNextItem(-1, LVNI_FOCUSED);
@@ -40,9 +35,9 @@ bool CReportGrid::OnGridKeyDown(UINT key)
             focusColumn >= 0 && (GetExtendedStyle() & LVS_EX_SUBITEMIMAGES) &&
             GetItemImage(focusedRow, focusColumn) != -1)
         {
-            RECT cell;
-            if (GetSubItemRect(focusedRow, focusColumn, cell))
-                BeginCellEdit(focusedRow, focusColumn, POINT{cell.left, cell.top});
+            RECT image;
+            if (GetSubItemRect(focusedRow, focusColumn, image, LVIR_ICON))
+                BeginCellEdit(focusedRow, focusColumn, POINT{image.left, image.top});
         }
         return false;
     case VK_LEFT:

@@ -35,10 +35,13 @@ struct TextCallbackMarker
 };
 inline constexpr TextCallbackMarker LPSTR_TEXTCALLBACK{};
 
-// Item rectangle parts.
+// Item rectangle parts: the whole cell, its image (empty when it shows
+// none) and its text area.
 inline constexpr int LVIR_BOUNDS = 0;
 inline constexpr int LVIR_ICON = 1;
 inline constexpr int LVIR_LABEL = 2;
+// The width of a cell's image.
+inline constexpr int kSmallImageWidth = 16;
 
 // Colours: the list's own start as the system's window colours; selected
 // cells take the highlight colours (button face and text while the list

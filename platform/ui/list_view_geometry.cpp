@@ -201,7 +201,7 @@ bool CListCtrl::GetItemRect(int row, RECT& rect, int part) const
     return GetSubItemRect(row, 0, rect, part);
 }
 
-bool CListCtrl::GetSubItemRect(int row, int column, RECT& rect, int /*part*/) const
+bool CListCtrl::GetSubItemRect(int row, int column, RECT& rect, int part) const
 {
     if (!ValidRow(row) || !ValidColumn(column))
         return false;
@@ -209,6 +209,16 @@ bool CListCtrl::GetSubItemRect(int row, int column, RECT& rect, int /*part*/) co
     header.GetItemRect(column, columnRect);
     const int top = RowTop(row);
     rect = RECT{columnRect.left, top, columnRect.right, top + rowHeight};
+    if (part == LVIR_BOUNDS)
+        return true;
+    // A cell that shows an image has it at its left, the text after it.
+    const bool showsImage =
+        GetItemImage(row, column) >= 0 && (column == 0 || (extendedStyle & LVS_EX_SUBITEMIMAGES));
+    const int imageRight = std::min(rect.right, rect.left + (showsImage ? kSmallImageWidth : 0));
+    if (part == LVIR_ICON)
+        rect.right = imageRight;
+    else
+        rect.left = imageRight;
     return true;
 }
 
