@@ -188,7 +188,8 @@ struct Series
     int requests;
     int bodyBytes;
     std::vector<double> oursWall, oursCpu, curlWall, curlCpu, addTotal, addMax;
-    int worstGood;
+    int worstGood;      // of ours, over the rounds
+    bool curlOk = true; // every curl run succeeded
 };
 
 } // namespace
@@ -252,7 +253,8 @@ int main(int argc, char** argv)
             const Figures ours = RunOurs(s.requests, parallel, s.bodyBytes);
             const Figures curl = RunCurl(s.requests, parallel, s.bodyBytes, caFile, connectTo,
                                          (dir / "curl.cfg").string());
-            s.worstGood = std::min({s.worstGood, ours.good, curl.good});
+            s.worstGood = std::min(s.worstGood, ours.good);
+            s.curlOk = s.curlOk && curl.good == s.requests;
             s.oursWall.push_back(ours.wallMs);
             s.oursCpu.push_back(ours.cpuMs);
             s.curlWall.push_back(curl.wallMs);
@@ -272,15 +274,15 @@ int main(int argc, char** argv)
 
     std::printf("\nHTTPS GETs, at most %d in flight, median of %d rounds\n", parallel, rounds);
     std::printf("%-14s %10s %10s %10s %10s %7s %7s %8s %8s %6s\n", "batch", "ours wall", "ours CPU",
-                "curl wall", "curl CPU", "wall x", "CPU x", "add sum", "add max", "good");
+                "curl wall", "curl CPU", "wall x", "CPU x", "add sum", "add max", "ours ok");
     for (const Series& s : series)
     {
         const double ow = Median(s.oursWall), oc = Median(s.oursCpu);
         const double cw = Median(s.curlWall), cc = Median(s.curlCpu);
         std::printf("%4d x %5d B %8.1f ms %7.1f ms %7.1f ms %7.1f ms %6.2fx %6.2fx %5.1f ms %5.2f "
-                    "ms %6d\n",
+                    "ms %6d%s\n",
                     s.requests, s.bodyBytes, ow, oc, cw, cc, ow / cw, oc / cc, Median(s.addTotal),
-                    Median(s.addMax), s.worstGood);
+                    Median(s.addMax), s.worstGood, s.curlOk ? "" : "  (curl failed)");
     }
     std::printf("four AddRequest calls (goal: under 16 ms): %.2f ms with %d in flight (median), "
                 "%.2f ms as the program's first\n",

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 
 namespace quotesim
 {
@@ -522,14 +523,22 @@ void Server::Listen(int listenFd, bool secure)
         Reap(false);
         auto done = std::make_shared<std::atomic<bool>>(false);
         std::lock_guard lock(mutex);
+        try
+        {
+            workers.push_back(Worker{std::thread(
+                                         [this, fd, secure, done]
+                                         {
+                                             Serve(fd, secure);
+                                             done->store(true);
+                                         }),
+                                     done});
+        }
+        catch (const std::system_error&)
+        {
+            close(fd); // no thread to serve it: the client sees a closed connection
+            continue;
+        }
         openFds.insert(fd);
-        workers.push_back(Worker{std::thread(
-                                     [this, fd, secure, done]
-                                     {
-                                         Serve(fd, secure);
-                                         done->store(true);
-                                     }),
-                                 done});
     }
 }
 
