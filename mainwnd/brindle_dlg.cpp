@@ -5,18 +5,18 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window_placement.h"
+#include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
 #include "portfolio/portfolio_file.h"
 #include "quotes/quote_line.h"
 #include "res/brindle_resources.h"
 #include "res/resource.h"
+#include "settings/setup_dlg.h"
 
 using namespace platform;
 
 namespace
 {
-
-constexpr const char* kHelpFile = "Brindle.chm";
 
 constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/min)"};
 
@@ -158,7 +158,7 @@ bool CBrindleDlg::OnHelpInfo(HELPINFO&)
 
 void CBrindleDlg::OpenHelp()
 {
-    ShellOpen(kHelpFile); // a help file that cannot be opened says nothing
+    ShellOpen(kHelpFileName); // a help file that cannot be opened says nothing
 }
 
 void CBrindleDlg::OnTimer(UINT_PTR id)
@@ -195,7 +195,9 @@ void CBrindleDlg::OnDataSourceChanged()
 
 void CBrindleDlg::OnEditPortfolios()
 {
-    // The Portfolio Config dialog runs here once it exists.
+    // It always saves and ends with OK; whatever it did is taken up here.
+    CFolioEditDlg folios(store, settings.folio, Handle());
+    folios.DoModal();
     AppProfile().WriteProfileInt(settings_names::kSection, settings_names::kFolio, settings.folio);
     FillPortfolioCombo(portfolioCombo, store, settings.folio);
     RefreshGrid();
@@ -204,7 +206,9 @@ void CBrindleDlg::OnEditPortfolios()
 
 void CBrindleDlg::OnSetup()
 {
-    // The Setup dialog runs here once it exists.
+    // The new settings take effect where they are next read.
+    CSetUp setup(settings, AppProfile(), Handle());
+    setup.DoModal();
     GotoDlgCtrl(&quoteGrid);
 }
 

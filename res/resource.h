@@ -8,6 +8,9 @@ inline constexpr unsigned IDD_BRINDLE_DIALOG = 102;
 inline constexpr unsigned IDD_FOLIO_EDIT = 132;
 inline constexpr unsigned IDD_SETUP = 134;
 
+// The help file, opened with the desktop's program for it.
+inline constexpr const char* kHelpFileName = "Brindle.chm";
+
 // Strings and the icon.
 inline constexpr unsigned IDS_ABOUTBOX = 101;
 inline constexpr unsigned IDR_MAINFRAME = 128;

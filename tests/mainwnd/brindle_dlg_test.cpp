@@ -10,8 +10,10 @@
 #include "platform/ui/list_view.h"
 #include "platform/ui/ui_task.h"
 #include "platform/ui/window_placement.h"
+#include "portfolio/folio_edit_dlg.h"
 #include "res/brindle_resources.h"
 #include "settings/app_settings.h"
+#include "settings/setup_dlg.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -261,29 +263,71 @@ TEST_F(BrindleDlgTest, ChoosersWriteTheirSettingsOnlyOnASelection)
     EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kDataSrc, -1), 1);
 }
 
-TEST_F(BrindleDlgTest, EditRefreshesChooserAndGridAndSetupOnlyMovesTheFocus)
+// The dialog run modally on top of the main window, as a T.
+template <class T> T* ActiveDialog()
+{
+    return dynamic_cast<T*>(FromHandle(GetActiveWindow()));
+}
+
+// "Edit" runs the Portfolio Config dialog; what it leaves behind (a new
+// portfolio, chosen, saved) shows in the chooser and the grid.
+TEST_F(BrindleDlgTest, EditRunsThePortfolioDialogThenRefreshesChooserAndGrid)
 {
     WritePortfolios({{"AAPL"}});
     Open();
-    // What the Portfolio Config dialog leaves behind: a new portfolio,
-    // chosen, with a row.
-    store.folioLines.push_back("1|FOLIO|Added||");
-    store.folioLines.push_back("1|SEC|NEW||");
-    settings.folio = 1;
+    bool ran = false;
+    PostTask(
+        [&]
+        {
+            auto* folios = ActiveDialog<CFolioEditDlg>();
+            ASSERT_NE(folios, nullptr);
+            ran = true;
+            ASSERT_TRUE(folios->GetControl<CButton>(IDC_FOLIO_NEW)->Click());
+            ASSERT_TRUE(folios->GetControl<CButton>(IDOK)->Click());
+        });
     Click(IDC_EDIT_PORTFOLIOS);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(settings.folio, 1);
     auto* folios = dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO);
     EXPECT_EQ(folios->GetCount(), 2);
     EXPECT_EQ(folios->GetCurSel(), 1);
+    EXPECT_EQ(folios->GetLBText(1), u"NewFolio 2");
     EXPECT_EQ(AppProfile().GetProfileInt(names::kSection, names::kFolio, -1), 1);
-    EXPECT_EQ(GridColumn(quote_grid::kSymbol), std::vector<std::u16string>{u"NEW"});
+    EXPECT_EQ(GridColumn(quote_grid::kSymbol), std::vector<std::u16string>{u"- comment"});
     EXPECT_EQ(GetFocus(), Item(IDC_QUOTE_GRID).Handle());
+    EXPECT_TRUE(dir.Read("portfolios.txt").find("1|FOLIO|NewFolio 2||\n") != std::string::npos);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
 
+// "Setup" runs the Setup dialog; its settings are in memory and in the
+// settings store at once, nothing else is refreshed, the grid has the focus.
+TEST_F(BrindleDlgTest, SetupRunsTheSetupDialogAndOnlyMovesTheFocus)
+{
+    WritePortfolios({{"AAPL"}});
+    Open();
     SetFocus(Item(IDC_PRICE_REFRESH).Handle());
-    settings.topSymbols[0] = u"CHANGED";
+    PostTask(
+        [&]
+        {
+            auto* setup = ActiveDialog<CSetUp>();
+            ASSERT_NE(setup, nullptr);
+            auto* symbol = setup->GetControl<CEdit>(IDC_TOP_SYMBOL_1);
+            symbol->SetSel(0, -1);
+            symbol->TypeText(u"^dji");
+            ASSERT_TRUE(setup->GetControl<CButton>(IDOK)->Click());
+        });
     Click(IDC_SETUP);
+    EXPECT_EQ(settings.topSymbols[0], u"^DJI");
+    EXPECT_EQ(AppProfile().GetProfileString(names::kSection, names::kTopSymb[0]), u"^DJI");
     EXPECT_EQ(GetFocus(), Item(IDC_QUOTE_GRID).Handle());
     EXPECT_EQ(Text(IDC_INDEX_CAPTION_1), u" Dow Industrials:"); // nothing refreshed
     EXPECT_TRUE(prompter.Boxes().empty());
+
+    // Cancelled, it changes nothing.
+    PostTask([&] { PressKey(VK_ESCAPE, 0, GetFocus()); });
+    Click(IDC_SETUP);
+    EXPECT_EQ(settings.topSymbols[0], u"^DJI");
+    EXPECT_EQ(GetFocus(), Item(IDC_QUOTE_GRID).Handle());
 }
 
 // Commands that stop before any request is made.
