@@ -138,4 +138,7 @@ private:
 
     // Index requests of the last refresh not yet answered.
     std::int32_t topPending = 0;
+    // Cancels given in failure messages; an issuing loop stops when one
+    // comes during its pauses.
+    std::uint32_t cancelCount = 0;
 };

@@ -152,6 +152,7 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
         return;
     const std::uint32_t pause =
         settings.fhPacingMs != 0 ? PauseMs(settings.fhPacingMs) : std::uint32_t{100};
+    const std::uint32_t cancelsBefore = cancelCount;
     for (RequestSlot& slot : slots)
     {
         if (closing)
@@ -161,6 +162,9 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
         --left;
         const std::u16string symbol = fhSymbols[static_cast<size_t>(left)];
         WaitWithMessagePump(pause);
+        // Cancel in a failure message during the pause: nothing more goes out.
+        if (cancelCount != cancelsBefore)
+            return;
         slot.options = QuoteRequestOptions(
             fiftyTwoWeek ? FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to)
                          : FinnHubQuoteUrl(symbol, settings.fhApiKey));
@@ -201,9 +205,10 @@ void CBrindleDlg::StartAlphaVantage()
     if (left == 0)
         return;
     const std::uint32_t pause = PauseMs(settings.avPacingMs);
+    const std::uint32_t cancelsBefore = cancelCount;
     for (RequestSlot& slot : avSlots)
     {
-        // A newer batch started during a pause and has issued all of its own.
+        // A newer batch started during a pause has issued all of its own.
         if (closing || avIssued)
             return;
         if (slot.IsBusy())
@@ -212,6 +217,9 @@ void CBrindleDlg::StartAlphaVantage()
         const std::u16string symbol = avSymbols[static_cast<size_t>(left)];
         if (pause != 0)
             WaitWithMessagePump(pause);
+        // Cancel in a failure message during the pause: nothing more goes out.
+        if (cancelCount != cancelsBefore)
+            return;
         slot.options = QuoteRequestOptions(AlphaVantageDailyUrl(symbol, settings.avApiKey));
         slot.symbol = NarrowText(symbol);
         slot.requestId = AddRequest(slot.options);

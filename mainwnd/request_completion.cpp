@@ -191,6 +191,7 @@ void CBrindleDlg::OnRequestFailed(const HttpRequest& request)
                                    u"\n\nPress Cancel to cancel remaining requests.\n";
     if (AfxMessageBox(message, MB_OKCANCEL) != IDCANCEL)
         return; // the failed request's slot stays busy
+    ++cancelCount;
 
     if (settings.avWaitSecs != 0)
     {
