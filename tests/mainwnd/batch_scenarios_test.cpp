@@ -499,4 +499,53 @@ TEST_F(BatchTest, Scenarios)
     }
 }
 
+// Closing while a batch is being paced: the close steps run, issuing stops
+// at the next slot without a message, and no time-out is armed.
+TEST_F(BatchTest, ClosingDuringThePacingPauseStopsIssuingSilently)
+{
+    sim.emplace();
+    WritePortfolios({{"AAPL", "MSFT", "IBM", "GOOG", "ORCL"}});
+    settings.avWaitSecs = settings.fhWaitSecs = 60;
+    settings.fhPacingMs = 200;
+    CBrindleDlg modal(store, settings);
+    std::u16string statusAfterLoop;
+    PostTask(
+        [&]
+        {
+            modal.GetControl<CButton>(IDC_PRICE_REFRESH)->Click();
+            statusAfterLoop = modal.GetDlgItem(IDC_STATUS)->GetWindowText();
+        });
+    PostTask([&] { PostMessage(modal.Handle(), WM_CLOSE, 0, 0); });
+    EXPECT_EQ(modal.DoModal(), IDOK);
+    EXPECT_EQ(statusAfterLoop, u"Working... Pacing Requests");
+    EXPECT_LE(CBrindleDlg::CountBusySlots(modal.FinnHubQuoteSlots()), 1);
+    EXPECT_FALSE(modal.FinnHubIssued());
+    EXPECT_FALSE(modal.FinnHubPending());
+    EXPECT_TRUE(prompter.Boxes().empty());
+    EXPECT_TRUE(AppProfile()
+                    .GetProfileBinary(settings_names::kPlacementSection, settings_names::kPlacement)
+                    .has_value());
+    EXPECT_FALSE(dir.Exists("symboldata.txt"));
+}
+
+// Data received before closing is written on close; a second run starts
+// from it.
+TEST_F(BatchTest, QuotesReceivedAreShownFromSymbolDataAtTheNextStart)
+{
+    sim.emplace();
+    WritePortfolios({{"AAPL", "MSFT"}});
+    Open();
+    Click(IDC_PRICE_REFRESH);
+    ASSERT_TRUE(RunUntil([&] { return IsClockText(Text(IDC_STATUS)); }));
+    const std::vector<std::u16string> lasts = GridColumn(quote_grid::kLast);
+    Close();
+    dialog.reset();
+    EXPECT_EQ(SavedSymbols().size(), 2u);
+
+    store = DataStore{};
+    Open();
+    EXPECT_EQ(GridColumn(quote_grid::kLast), lasts);
+    EXPECT_EQ(store.symbolLines.size(), 2u);
+}
+
 } // namespace
