@@ -26,10 +26,6 @@ using namespace mainwnd_testing;
 namespace
 {
 
-constexpr COLORREF kGreen = RGB(0, 127, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 const std::u16string kStatusTable = u"\n\n400 = Bad Request\n401 = Unauthorized\n429 = Too Many "
                                     u"Requests\n500 = Internal Server Error\n503 = Service "
                                     u"Unavailable.\n\n";
@@ -39,13 +35,6 @@ std::u16string FailureText(int code, std::u16string_view symbol)
     return u"Request Failed, Code:  " + DecodeAnsi(std::to_string(code)) + u" " + kStatusTable +
            u"Symbol: " + std::u16string(symbol) +
            u"\n\nPress Cancel to cancel remaining requests.\n";
-}
-
-bool IsClockText(std::u16string_view text, std::u16string_view prefix = {})
-{
-    static const std::regex clock("^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$");
-    return text.starts_with(prefix) &&
-           std::regex_match(EncodeAnsi(text.substr(prefix.size())), clock);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)

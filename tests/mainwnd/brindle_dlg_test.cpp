@@ -26,10 +26,6 @@ namespace names = settings_names;
 namespace
 {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 ControlColours ColoursOf(CBrindleDlg& dialog, int id)
 {
     return QueryControlColours(*dialog.GetDlgItem(id));

@@ -20,20 +20,9 @@ using namespace mainwnd_testing;
 namespace
 {
 
-constexpr COLORREF kGreen = RGB(0, 127, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-
 constexpr int kCaptions[] = {IDC_INDEX_CAPTION_1, IDC_INDEX_CAPTION_2, IDC_INDEX_CAPTION_3};
 constexpr int kValues[] = {IDC_INDEX_VALUE_1, IDC_INDEX_VALUE_2, IDC_INDEX_VALUE_3};
 constexpr int kTimes[] = {IDC_INDEX_TIME_1, IDC_INDEX_TIME_2, IDC_INDEX_TIME_3};
-
-bool IsClockText(std::u16string_view text)
-{
-    static const std::regex clock("^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$");
-    return std::regex_match(EncodeAnsi(text), clock);
-}
 
 // What a box shows for a quote line: the value text and its colour.
 struct BoxValue

@@ -6,8 +6,10 @@
 
 #include "mainwnd/brindle_dlg.h"
 #include "platform/profile/profile_store.h"
+#include "platform/text/code_page.h"
 #include "platform/ui/button.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/scripted_prompter.h"
 #include "quotes/quote_grid.h"
@@ -19,11 +21,26 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 namespace mainwnd_testing
 {
+
+inline constexpr platform::COLORREF kGreen = platform::RGB(0, 127, 0);
+inline constexpr platform::COLORREF kRed = platform::RGB(255, 0, 0);
+inline constexpr platform::COLORREF kBlack = platform::RGB(0, 0, 0);
+inline constexpr platform::COLORREF kWhite = platform::RGB(255, 255, 255);
+
+// A time of day as the status and the header show it: `prefix` followed by
+// "%H:%M:%S".
+inline bool IsClockText(std::u16string_view text, std::u16string_view prefix = {})
+{
+    static const std::regex clock("^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]$");
+    return text.starts_with(prefix) &&
+           std::regex_match(platform::EncodeAnsi(text.substr(prefix.size())), clock);
+}
 
 // A clock that runs `factor` times faster than real time, so that batch
 // time-outs of whole seconds pass in a fraction of one while the sockets
