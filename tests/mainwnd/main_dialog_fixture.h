@@ -83,15 +83,15 @@ inline AppSettings TestSettings()
     return settings;
 }
 
-class MainDialogTest : public ::testing::Test
+class MainDialogHarness
 {
-protected:
-    MainDialogTest()
+public:
+    MainDialogHarness()
     {
         platform::SetAppProfile(std::make_unique<platform::ProfileStore>(
             dir / "Brindle.reg", u"HKEY_CURRENT_USER\\Software\\Brindle\\Brindle"));
     }
-    ~MainDialogTest() override
+    ~MainDialogHarness()
     {
         dialog.reset();
         platform::PumpWaitingMessages();
@@ -167,6 +167,10 @@ protected:
     DataStore store;
     AppSettings settings = TestSettings();
     std::unique_ptr<CBrindleDlg> dialog;
+};
+
+class MainDialogTest : public ::testing::Test, public MainDialogHarness
+{
 };
 
 } // namespace mainwnd_testing
