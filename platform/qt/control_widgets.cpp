@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -25,7 +26,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace platform::qt
 {
@@ -150,6 +155,46 @@ protected:
     void nextCheckState() override {}
 };
 
+// A check box whose text wraps onto more lines within its size
+// (BS_MULTILINE), as a plain QCheckBox keeps it on one line and cuts it.
+class MultiLineCheckBox final : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, width, height());
+        const QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        const QRect needed = fontMetrics().boundingRect(
+            QRect(0, 0, std::max(area.width(), 1), 0x3FFF), kTextFlags, text());
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+        return std::max(indicator, needed.height());
+    }
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString label = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_CheckBox, option);
+        const QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        painter.drawItemText(area, kTextFlags, palette(), isEnabled(), label, QPalette::WindowText);
+    }
+
+private:
+    static constexpr int kTextFlags =
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+};
+
 class ButtonAdapter final : public ControlAdapter
 {
 public:
@@ -172,7 +217,9 @@ public:
         case BS_3STATE:
         case BS_AUTO3STATE:
         {
-            auto* box = new LayerCheckedButton<QCheckBox>(parent);
+            QCheckBox* box = (window.GetStyle() & BS_MULTILINE)
+                                 ? static_cast<QCheckBox*>(new MultiLineCheckBox(parent))
+                                 : new LayerCheckedButton<QCheckBox>(parent);
             const DWORD type = window.GetStyle() & BS_TYPEMASK;
             box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
             QObject::connect(box, &QAbstractButton::clicked, click);
@@ -201,7 +248,11 @@ public:
         if (auto* box = qobject_cast<QGroupBox*>(&widget))
             box->setTitle(WithoutMnemonic(window.GetWindowText()));
         else if (auto* button = qobject_cast<QAbstractButton*>(&widget))
+        {
             button->setText(ToQString(window.GetWindowText()));
+            // The dialog handles Alt and the marked letter, as without a screen.
+            button->setShortcut(QKeySequence());
+        }
     }
 
     void SyncContent(Window& window, QWidget& widget) override
@@ -224,6 +275,33 @@ public:
 
 // ---- edit fields -----------------------------------------------------------------
 
+// Applies the field's style to what the user types or pastes, as it comes
+// in: digits only, upper or lower case. The caret stays after what was
+// typed.
+class TypedTextValidator final : public QValidator
+{
+public:
+    explicit TypedTextValidator(QObject* parent) : QValidator(parent) {}
+
+    void SetStyle(DWORD newStyle) { style = newStyle; }
+
+    State validate(QString& input, int& pos) const override
+    {
+        const std::u16string text = FromQString(input);
+        const size_t caret = std::min(static_cast<size_t>(std::max(pos, 0)), text.size());
+        const std::u16string before =
+            CEdit::FilterTyped(style, std::u16string_view(text).substr(0, caret));
+        const std::u16string after =
+            CEdit::FilterTyped(style, std::u16string_view(text).substr(caret));
+        input = ToQString(before + after);
+        pos = static_cast<int>(before.size());
+        return Acceptable;
+    }
+
+private:
+    DWORD style = 0;
+};
+
 // While the user's edits are on their way to the layer, the layer's (older)
 // text is not pushed back into the widget.
 class EditWidget final : public QLineEdit
@@ -233,6 +311,8 @@ public:
         : QLineEdit(parent), hwnd(hwnd), mirror(mirror)
     {
         setFrame(true);
+        typedText = new TypedTextValidator(this);
+        setValidator(typedText);
         QObject::connect(this, &QLineEdit::textEdited,
                          [this](const QString& text) { SendText(text); });
         QObject::connect(this, &QLineEdit::selectionChanged, [this] { SendSelection(); });
@@ -250,8 +330,7 @@ public:
         setMaxLength(edit.GetLimitText());
         setReadOnly(edit.IsReadOnly());
         setEchoMode((edit.GetStyle() & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
-        if ((edit.GetStyle() & ES_NUMBER) && !validator())
-            setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+        typedText->SetStyle(edit.GetStyle());
         switch (edit.GetAlignment())
         {
         case ES_CENTER:
@@ -306,6 +385,7 @@ private:
 
     HWND hwnd;
     WindowMirror& mirror;
+    TypedTextValidator* typedText = nullptr;
     int pending = 0;
 };
 

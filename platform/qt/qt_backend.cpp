@@ -103,7 +103,11 @@ private:
         const std::optional<UINT> vk = VirtualKeyOf(event);
         if (!vk)
             return false;
-        if (mirror.HandlesKeys(target) && !IsDialogKey(*vk))
+        // Alt with a letter or digit is the dialog's too: the mnemonic of a
+        // label or button.
+        const bool alt = (event.modifiers() & Qt::AltModifier) != 0;
+        const bool mnemonic = alt && ((*vk >= 'A' && *vk <= 'Z') || (*vk >= '0' && *vk <= '9'));
+        if (mirror.HandlesKeys(target) && !IsDialogKey(*vk) && !mnemonic)
             return false;
         unsigned modifiers = 0;
         if (event.modifiers() & Qt::ShiftModifier)
@@ -113,7 +117,7 @@ private:
         if (event.modifiers() & Qt::AltModifier)
             modifiers |= MOD_ALT;
         std::u16string chars;
-        if (!mirror.HandlesKeys(target) && !(event.modifiers() & Qt::ControlModifier))
+        if (!mirror.HandlesKeys(target) && !(event.modifiers() & Qt::ControlModifier) && !alt)
             for (QChar c : event.text())
                 if (c.isPrint())
                     chars.push_back(c.unicode());

@@ -27,7 +27,11 @@
 // the focused push button, else of the default button (SetDefID, else the
 // BS_DEFPUSHBUTTON control, else IDOK); Escape is the IDCANCEL command; F1
 // sends WM_HELP (OnHelpInfo). A control that answers WM_GETDLGCODE with
-// DLGC_WANTALLKEYS (or DLGC_WANTTAB for Tab) gets those keys itself.
+// DLGC_WANTALLKEYS (or DLGC_WANTTAB for Tab) gets those keys itself. Alt
+// with a letter or digit that a control's text marks with "&" clicks that
+// button or check box, or, for a static text or a group box, moves the
+// focus to the next Tab stop after it (a label names the field it stands
+// before).
 #pragma once
 
 #include "platform/ui/control_codes.h"
@@ -168,6 +172,7 @@ private:
     void ResetSystemMenu();
     std::vector<Window*> TabStops() const;
     bool HandleDialogKey(const MSG& msg);
+    bool HandleMnemonic(UINT vk);
 
     UINT templateId;
     HWND owner;

@@ -1,5 +1,6 @@
-// Keyboard navigation of a dialog: the Tab order, the default button, and
-// the dialog keys (Tab, Enter, Escape, F1) before the controls see them.
+// Keyboard navigation of a dialog: the Tab order, the default button, the
+// dialog keys (Tab, Enter, Escape, F1) before the controls see them, and
+// Alt with a letter that a control's text marks with "&".
 #include "platform/ui/dialog.h"
 
 #include "platform/ui/button.h"
@@ -130,10 +131,83 @@ bool CDialogEx::HandleDialogKey(const MSG& msg)
     }
 }
 
+namespace
+{
+
+// The letter a control's text marks with "&" ("&&" is a literal "&"),
+// upper-cased; 0 for none.
+char16_t MnemonicOf(std::u16string_view text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+    {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1] >= u'a' && text[i + 1] <= u'z'
+                       ? static_cast<char16_t>(text[i + 1] - u'a' + u'A')
+                       : text[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+bool HasMnemonics(const Window& control)
+{
+    const std::string_view kind = control.ClassName();
+    if (kind == kStaticClass)
+        return (control.GetStyle() & SS_NOPREFIX) == 0;
+    return kind == kButtonClass;
+}
+
+} // namespace
+
+bool CDialogEx::HandleMnemonic(UINT vk)
+{
+    const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+    if (!letter)
+        return false;
+    // The first control marked with the letter, after the focus and around.
+    const std::vector<HWND>& children = Children();
+    const Window* current = DirectChildOf(GetFocus());
+    const auto focused =
+        current ? std::find(children.begin(), children.end(), current->Handle()) : children.end();
+    const size_t start =
+        focused == children.end() ? 0 : static_cast<size_t>(focused - children.begin()) + 1;
+    for (size_t step = 0; step < children.size(); ++step)
+    {
+        const size_t index = (start + step) % children.size();
+        Window* control = FromHandle(children[index]);
+        if (!control || !control->IsWindowVisible() || !control->IsWindowEnabled() ||
+            !HasMnemonics(*control) || MnemonicOf(control->GetWindowText()) != vk)
+            continue;
+        auto* button = dynamic_cast<CButton*>(control);
+        if (button && button->GetButtonType() != BS_GROUPBOX)
+        {
+            button->Click();
+            return true;
+        }
+        // A label or a group box: the focus goes to the control after it.
+        const std::vector<Window*> stops = TabStops();
+        for (size_t next = index + 1; next < children.size(); ++next)
+        {
+            Window* candidate = FromHandle(children[next]);
+            if (std::find(stops.begin(), stops.end(), candidate) != stops.end())
+            {
+                GotoDlgCtrl(candidate);
+                return true;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 bool CDialogEx::PreTranslateMessage(const MSG& msg)
 {
     if (msg.message != WM_KEYDOWN || !IsCreated())
         return false;
+    if (GetKeyState(static_cast<int>(VK_MENU)) < 0 && HandleMnemonic(static_cast<UINT>(msg.wParam)))
+        return true;
     return HandleDialogKey(msg);
 }
 

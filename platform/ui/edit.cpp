@@ -121,21 +121,27 @@ void CEdit::ScrollToCaret()
     firstVisible = std::clamp(firstVisible, 0, TextLength());
 }
 
+std::u16string CEdit::FilterTyped(DWORD style, std::u16string_view typed)
+{
+    std::u16string accepted;
+    for (char16_t c : typed)
+    {
+        if ((style & ES_NUMBER) && (c < u'0' || c > u'9'))
+            continue;
+        if (c < 0x20)
+            continue;
+        accepted.push_back((style & ES_UPPERCASE)   ? ToUpper(c)
+                           : (style & ES_LOWERCASE) ? ToLower(c)
+                                                    : c);
+    }
+    return accepted;
+}
+
 bool CEdit::InsertTyped(std::u16string_view typed)
 {
     if (IsReadOnly())
         return false;
-    std::u16string accepted;
-    for (char16_t c : typed)
-    {
-        if ((GetStyle() & ES_NUMBER) && (c < u'0' || c > u'9'))
-            continue;
-        if (c < 0x20)
-            continue; // control characters are keys, not text
-        accepted.push_back((GetStyle() & ES_UPPERCASE)   ? ToUpper(c)
-                           : (GetStyle() & ES_LOWERCASE) ? ToLower(c)
-                                                         : c);
-    }
+    std::u16string accepted = FilterTyped(GetStyle(), typed);
     const auto [start, end] = GetSel();
     const int kept = TextLength() - (end - start);
     int room = limit - kept;

@@ -70,6 +70,11 @@ public:
     // digits only, upper or lower case) let it. The field takes the focus.
     // False when nothing could be typed.
     bool TypeText(std::u16string_view typed);
+    // What a style makes of typed characters: control characters are
+    // keys, not text; ES_NUMBER keeps digits only; ES_UPPERCASE and
+    // ES_LOWERCASE change the case of A to Z. A backend that edits text
+    // itself applies it as the user types.
+    static std::u16string FilterTyped(DWORD style, std::u16string_view typed);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
