@@ -1,0 +1,213 @@
+// A 99-symbol FinnHub batch of the main window against quotesim (in this
+// process, over HTTPS on loopback) with 100 ms pacing:
+//
+//  - the time from the click on "Price Refresh" to the end of the batch
+//    (the status shows the time), against the pacing floor of 99 x 100 ms;
+//    goal: at most the floor + 1 % + one round trip;
+//  - while the batch is paced, the delay between a message posted to the
+//    user-interface thread (as input is) and its handling, sampled every
+//    2 ms from another thread; goal: under 16 ms at every point of the batch.
+//
+//   build/bench/bench_quote_batch [rounds]
+#include "mainwnd/brindle_dlg.h"
+#include "platform/profile/profile_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/message_queue.h"
+#include "platform/ui/scripted_prompter.h"
+#include "platform/ui/window.h"
+#include "quote_sim.h"
+#include "res/resource.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+std::int64_t NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// Takes the probe messages and keeps the longest delay per tenth of the
+// batch's pacing floor since the click.
+class ProbeWindow final : public Window
+{
+public:
+    static constexpr UINT kProbe = WM_APP + 7;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kProbe)
+            return Window::WindowProc(message, wParam, lParam);
+        const double delayMs =
+            static_cast<double>(NowUs() - static_cast<std::int64_t>(lParam)) / 1000.0;
+        if (measuring)
+        {
+            const auto tenth = static_cast<size_t>(std::clamp(MsSince(start) / 990.0, 0.0, 9.0));
+            worst[tenth] = std::max(worst[tenth], delayMs);
+            ++samples;
+        }
+        return 0;
+    }
+
+    bool measuring = false;
+    Clock::time_point start;
+    std::vector<double> worst = std::vector<double>(10, 0.0);
+    long samples = 0;
+};
+
+struct Round
+{
+    double batchMs = 0;
+    std::vector<double> worstDelayMs;
+    long samples = 0;
+};
+
+std::string Symbol(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "B%03d", i);
+    return name;
+}
+
+// One batch of `count` symbols with `pacingMs`; the probe measures input
+// delays meanwhile when given.
+Round RunBatch(int count, int pacingMs, ProbeWindow* probe)
+{
+    {
+        std::ofstream folios("portfolios.txt", std::ios::trunc);
+        folios << "0|FOLIO|Bench||\n";
+        for (int i = 0; i < count; ++i)
+            folios << "0|SEC|" << Symbol(i) << "||\n";
+    }
+    std::filesystem::remove("symboldata.txt");
+    DataStore store;
+    AppSettings settings;
+    settings.fhApiKey = u"fh-test-key";
+    settings.fhPacingMs = settings.avPacingMs = pacingMs;
+    settings.fhWaitSecs = settings.avWaitSecs = 60;
+    CBrindleDlg dialog(store, settings);
+    dialog.CreateFromTemplate();
+
+    std::atomic<bool> probing{probe != nullptr};
+    std::thread poster;
+    if (probe)
+    {
+        poster = std::thread(
+            [&]
+            {
+                while (probing.load())
+                {
+                    PostMessage(probe->Handle(), ProbeWindow::kProbe, 0,
+                                static_cast<LPARAM>(NowUs()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+    }
+
+    const auto start = Clock::now();
+    if (probe)
+    {
+        probe->start = start;
+        probe->measuring = true;
+    }
+    dialog.GetControl<CButton>(IDC_PRICE_REFRESH)->Click();
+    // Messages from the engine's threads are handled while waiting for
+    // input; the end is looked for every millisecond, so that it is seen
+    // when it happens.
+    for (;;)
+    {
+        PumpWaitingMessages();
+        const std::u16string status = dialog.GetDlgItem(IDC_STATUS)->GetWindowText();
+        if (status.size() == 8 && status[2] == u':')
+            break;
+        MsgWaitForInput(1);
+    }
+    Round round;
+    round.batchMs = MsSince(start);
+    if (probe)
+    {
+        probing = false;
+        poster.join();
+        PumpWaitingMessages();
+        probe->measuring = false;
+        round.worstDelayMs = probe->worst;
+        round.samples = probe->samples;
+        probe->worst.assign(10, 0.0);
+        probe->samples = 0;
+    }
+    return round;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-quote-batch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    quotesim::Server server(quotesim::Config{.caFile = (dir / "ca.pem").string()});
+    setenv("SSL_CERT_FILE", (dir / "ca.pem").c_str(), 1);
+    setenv("BRINDLE_CONNECT_TO", server.ConnectTo().c_str(), 1);
+    SetAppProfile(std::make_unique<ProfileStore>(dir / "Brindle.reg",
+                                                 u"HKEY_CURRENT_USER\\Software\\Brindle\\Bench"));
+    ScriptedPrompter prompter; // a message box would be a failure: none is expected
+
+    // One round trip: a one-symbol batch without its pause.
+    RunBatch(1, 1, nullptr); // warm-up: TLS context, first threads
+    double roundTripMs = 1e9;
+    for (int i = 0; i < 5; ++i)
+        roundTripMs = std::min(roundTripMs, RunBatch(1, 1, nullptr).batchMs - 1.0);
+
+    ProbeWindow probe;
+    probe.Create(CreateParams{.parent = HWND_MESSAGE});
+    constexpr double kFloorMs = 99 * 100.0;
+    std::printf("99-symbol FinnHub batch, 100 ms pacing; floor %.0f ms, one round trip %.1f ms, "
+                "goal <= %.1f ms\n",
+                kFloorMs, roundTripMs, kFloorMs * 1.01 + roundTripMs);
+    bool met = true;
+    for (int r = 0; r < rounds; ++r)
+    {
+        const Round round = RunBatch(99, 100, &probe);
+        const double worst =
+            *std::max_element(round.worstDelayMs.begin(), round.worstDelayMs.end());
+        std::printf(
+            "round %d: click to end %.1f ms (floor + %.2f %%); input delay max %.2f ms over "
+            "%ld samples; per tenth of the batch:",
+            r + 1, round.batchMs, (round.batchMs - kFloorMs) / kFloorMs * 100, worst,
+            round.samples);
+        for (double w : round.worstDelayMs)
+            std::printf(" %.1f", w);
+        std::printf("\n");
+        met = met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && worst < 16.0;
+    }
+    std::printf("messages shown: %zu\n", prompter.Boxes().size());
+    std::printf("goals %s\n", met && prompter.Boxes().empty() ? "met" : "NOT met");
+
+    probe.Destroy();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+    return 0;
+}
