@@ -23,7 +23,7 @@ std::u16string WithCount(std::u16string_view text, int count)
 }
 
 // A pause from the settings; a negative value (a damaged settings file)
-// must not become a wait of weeks.
+// counts as 0 instead of becoming a wait of weeks.
 std::uint32_t PauseMs(std::int32_t setting)
 {
     return static_cast<std::uint32_t>(std::max(setting, 0));
@@ -151,7 +151,7 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
     if (left == 0)
         return;
     const std::uint32_t pause =
-        settings.fhPacingMs != 0 ? PauseMs(settings.fhPacingMs) : std::uint32_t{100};
+        PauseMs(settings.fhPacingMs) != 0 ? PauseMs(settings.fhPacingMs) : 100;
     const std::uint32_t cancelsBefore = cancelCount;
     for (RequestSlot& slot : slots)
     {

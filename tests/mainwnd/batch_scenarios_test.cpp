@@ -537,4 +537,26 @@ TEST_F(BatchTest, QuotesReceivedAreShownFromSymbolDataAtTheNextStart)
     EXPECT_EQ(store.symbolLines.size(), 2u);
 }
 
+// A negative pause in a damaged settings file counts as 0: FinnHub requests
+// go 100 ms apart, AlphaVantage ones back to back, instead of weeks apart.
+TEST_F(BatchTest, NegativePacingCountsAsZero)
+{
+    sim.emplace();
+    WritePortfolios({{"AAPL", "MSFT", "IBM"}});
+    settings.fhPacingMs = settings.avPacingMs = -1;
+    ManualClock manual;
+    ScopedClock useManual(manual);
+    for (int source : {0, 1})
+    {
+        SCOPED_TRACE(source);
+        Open();
+        ChooseSource(source);
+        const std::uint64_t before = manual.NowMs();
+        Click(IDC_PRICE_REFRESH);
+        EXPECT_LE(manual.NowMs() - before, source == 0 ? 3 * 100u : 0u);
+        EXPECT_EQ(Text(IDC_STATUS), source == 0 ? u"Working FH..." : u"Working AV...");
+        dialog.reset();
+    }
+}
+
 } // namespace
