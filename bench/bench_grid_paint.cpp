@@ -25,7 +25,7 @@ constexpr int kColumns = 18; // the hidden column 0 and seventeen shown
 class QuoteLikeGrid : public CReportGridGroups
 {
 public:
-    bool OnCellColour(int row, int column, COLORREF& text, COLORREF& back) override
+    bool OnCellColour(int row, int column, COLORREF& fore, COLORREF& back) override
     {
         if (column == 1)
         {
@@ -36,7 +36,7 @@ public:
             cellColours[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
         if (colour == 0)
             return false;
-        text = colour;
+        fore = colour;
         return true;
     }
     bool OnRowColour(int row, COLORREF&, COLORREF& back) override

@@ -28,7 +28,7 @@ std::string NarrowNumber(std::u16string_view text)
 
 } // namespace
 
-CLayoutSection::CLayoutSection(std::u16string viewName) : viewName(std::move(viewName)) {}
+CLayoutSection::CLayoutSection(std::u16string name) : viewName(std::move(name)) {}
 
 CLayoutSection::~CLayoutSection() = default;
 
@@ -230,8 +230,8 @@ void CLayoutSectionDefault::CLayoutSectionLocal::EraseSection(std::u16string_vie
 
 // --- section with defaults ------------------------------------------------------
 
-CLayoutSectionDefault::CLayoutSectionDefault(std::u16string viewName)
-    : CLayoutSection(viewName), defaults(viewName)
+CLayoutSectionDefault::CLayoutSectionDefault(std::u16string name)
+    : CLayoutSection(name), defaults(name)
 {
 }
 

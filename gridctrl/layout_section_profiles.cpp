@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-CLayoutSectionProfiles::CLayoutSectionProfiles(std::u16string viewName)
-    : CLayoutSectionDefault(viewName), currentSection(std::move(viewName))
+CLayoutSectionProfiles::CLayoutSectionProfiles(std::u16string name)
+    : CLayoutSectionDefault(name), currentSection(std::move(name))
 {
 }
 

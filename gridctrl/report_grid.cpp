@@ -225,9 +225,9 @@ void CReportGrid::SetFocusColumn(int column)
     Invalidate();
 }
 
-void CReportGrid::SetEmptyText(std::u16string text)
+void CReportGrid::SetEmptyText(std::u16string textToShow)
 {
-    emptyText = std::move(text);
+    emptyText = std::move(textToShow);
     Invalidate();
 }
 
@@ -239,14 +239,14 @@ void CReportGrid::SetCellFont(std::optional<CellFont> font)
 
 void CReportGrid::ScrollColumnIntoView(int column)
 {
-    RECT rect;
-    if (!GetHeaderCtrl()->GetItemRect(column, rect))
+    RECT clientRect;
+    if (!GetHeaderCtrl()->GetItemRect(column, clientRect))
         return;
     const RECT client = GetClientRect();
-    if (rect.left < 0)
-        Scroll(rect.left, 0);
-    else if (rect.right > client.right)
-        Scroll(std::min(rect.left, rect.right - client.right), 0);
+    if (clientRect.left < 0)
+        Scroll(clientRect.left, 0);
+    else if (clientRect.right > client.right)
+        Scroll(std::min(clientRect.left, clientRect.right - client.right), 0);
 }
 
 bool CReportGrid::FitColumnWidth(int column, bool includeHeader)
@@ -256,13 +256,13 @@ bool CReportGrid::FitColumnWidth(int column, bool includeHeader)
 
 void CReportGrid::ShowSortIndicator(int column, bool ascending)
 {
-    CHeaderCtrl& header = *GetHeaderCtrl();
-    for (int index = 0; index < header.GetItemCount(); ++index)
+    CHeaderCtrl& headerCtrl = *GetHeaderCtrl();
+    for (int index = 0; index < headerCtrl.GetItemCount(); ++index)
     {
-        int format = header.ItemFormat(index) & ~(HDF_SORTUP | HDF_SORTDOWN);
+        int format = headerCtrl.ItemFormat(index) & ~(HDF_SORTUP | HDF_SORTDOWN);
         if (index == column)
             format |= ascending ? HDF_SORTUP : HDF_SORTDOWN;
-        header.SetItem(index, HDITEM{.mask = HDI_FORMAT, .fmt = format});
+        headerCtrl.SetItem(index, HDITEM{.mask = HDI_FORMAT, .fmt = format});
     }
 }
 
@@ -394,11 +394,11 @@ bool CReportGrid::SetColumnShown(int column, bool show)
 
 // --- notifications --------------------------------------------------------------
 
-bool CReportGrid::OnHeaderNotify(NMHEADER& header, LRESULT& result)
+bool CReportGrid::OnHeaderNotify(NMHEADER& notify, LRESULT& result)
 {
-    const int column = header.iItem;
+    const int column = notify.iItem;
     CColumnTrait* trait = ColumnTraitAt(column);
-    switch (header.hdr.code)
+    switch (notify.hdr.code)
     {
     case HDN_BEGINTRACK:
         if (!trait || !trait->shown || !trait->resizable)
@@ -409,17 +409,17 @@ bool CReportGrid::OnHeaderNotify(NMHEADER& header, LRESULT& result)
         trackingColumn = column;
         return false;
     case HDN_ITEMCHANGING:
-        if (!header.pitem || !(header.pitem->mask & HDI_WIDTH) || !trait || internalWidthChange)
+        if (!notify.pitem || !(notify.pitem->mask & HDI_WIDTH) || !trait || internalWidthChange)
             return false;
         if (column == trackingColumn)
         {
             if (trait->minWidth != -1)
-                header.pitem->cxy = std::max(header.pitem->cxy, trait->minWidth);
+                notify.pitem->cxy = std::max(notify.pitem->cxy, trait->minWidth);
             if (trait->maxWidth != -1)
-                header.pitem->cxy = std::min(header.pitem->cxy, trait->maxWidth);
+                notify.pitem->cxy = std::min(notify.pitem->cxy, trait->maxWidth);
             return false;
         }
-        if (!trait->resizable || (!trait->shown && header.pitem->cxy != 0))
+        if (!trait->resizable || (!trait->shown && notify.pitem->cxy != 0))
         {
             result = 1;
             return true;
@@ -427,7 +427,7 @@ bool CReportGrid::OnHeaderNotify(NMHEADER& header, LRESULT& result)
         return false;
     case HDN_ITEMCHANGED:
         // A width change by program code is stored at once; a drag at its end.
-        if (header.pitem && (header.pitem->mask & HDI_WIDTH) && column != trackingColumn &&
+        if (notify.pitem && (notify.pitem->mask & HDI_WIDTH) && column != trackingColumn &&
             !internalWidthChange)
             StoreLayout();
         return false;
@@ -448,7 +448,7 @@ bool CReportGrid::OnHeaderNotify(NMHEADER& header, LRESULT& result)
         sortColumn = -1;
         sortAscending = false;
         focusColumn = -1;
-        if (!header.pitem || !trait)
+        if (!notify.pitem || !trait)
             return false;
         std::vector<int> order = GetColumnOrderArray();
         std::erase(order, column);
@@ -457,7 +457,7 @@ bool CReportGrid::OnHeaderNotify(NMHEADER& header, LRESULT& result)
                !IsColumnShown(order[static_cast<std::size_t>(hiddenPrefix)]))
             ++hiddenPrefix;
         const int target =
-            std::clamp(header.pitem->iOrder, hiddenPrefix, static_cast<int>(order.size()));
+            std::clamp(notify.pitem->iOrder, hiddenPrefix, static_cast<int>(order.size()));
         order.insert(order.begin() + target, column);
         ApplyDisplayOrder(order, column);
         Invalidate();
@@ -513,12 +513,12 @@ bool CReportGrid::OnNotifyReflect(NMHDR& hdr, LRESULT& result)
     case LVN_GETINFOTIP:
     {
         NMLVGETINFOTIP& tip = reinterpret_cast<NMLVGETINFOTIP&>(hdr);
-        std::u16string text;
-        if (OnCellTooltip(tip.iItem, tip.iSubItem, text))
+        std::u16string cellText;
+        if (OnCellTooltip(tip.iItem, tip.iSubItem, cellText))
         {
-            if (text.size() > static_cast<std::size_t>(kTipMaxChars))
-                text.resize(static_cast<std::size_t>(kTipMaxChars));
-            tip.text = std::move(text);
+            if (cellText.size() > static_cast<std::size_t>(kTipMaxChars))
+                cellText.resize(static_cast<std::size_t>(kTipMaxChars));
+            tip.text = std::move(cellText);
         }
         result = 0;
         return true;
@@ -612,11 +612,11 @@ bool CReportGrid::OnCellImage(int, int, int&)
     return false;
 }
 
-bool CReportGrid::OnCellTooltip(int row, int column, std::u16string& text)
+bool CReportGrid::OnCellTooltip(int row, int column, std::u16string& tipText)
 {
     if (row < 0 || row >= GetItemCount() || column < 0 || column >= GetColumnCount())
         return false;
-    text = GetItemText(row, column);
+    tipText = GetItemText(row, column);
     return true;
 }
 

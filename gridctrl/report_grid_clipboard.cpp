@@ -32,23 +32,23 @@ std::u16string CReportGrid::SelectionText() const
     for (int column : GetColumnOrderArray())
         if (IsColumnShown(column))
             shown.push_back(column);
-    std::u16string text;
+    std::u16string copied;
     const auto appendLine = [&](auto&& cellText)
     {
         for (std::size_t i = 0; i < shown.size(); ++i)
         {
             if (i > 0)
-                text.push_back(u'\t');
-            AppendTableCell(text, cellText(shown[i]));
+                copied.push_back(u'\t');
+            AppendTableCell(copied, cellText(shown[i]));
         }
     };
     appendLine([this](int column) { return std::u16string(GetHeaderCtrl()->ItemText(column)); });
     for (int row : selected)
     {
-        text.append(u"\r\n");
+        copied.append(u"\r\n");
         appendLine([this, row](int column) { return GetItemText(row, column); });
     }
-    return text;
+    return copied;
 }
 
 bool CReportGrid::CopySelectionToClipboard()

@@ -14,25 +14,25 @@ void CReportGridGroups::OnDestroyGrid()
     CReportGrid::OnDestroyGrid();
 }
 
-bool CReportGridGroups::OnHeaderNotify(NMHEADER& header, LRESULT& result)
+bool CReportGridGroups::OnHeaderNotify(NMHEADER& notify, LRESULT& result)
 {
     // A column dragged to a new place forgets the grouping's column with
     // the row sort.
-    if (header.hdr.code == HDN_ENDDRAG)
+    if (notify.hdr.code == HDN_ENDDRAG)
     {
         groupColumn = -1;
         groupSortAscending = -1;
     }
-    return CReportGrid::OnHeaderNotify(header, result);
+    return CReportGrid::OnHeaderNotify(notify, result);
 }
 
 // --- groups -----------------------------------------------------------------------
 
-bool CReportGridGroups::AddGroupHeader(int index, int groupId, std::u16string_view header,
+bool CReportGridGroups::AddGroupHeader(int index, int groupId, std::u16string_view headerText,
                                        UINT state, UINT align)
 {
     LVGROUP group{.mask = LVGF_HEADER | LVGF_GROUPID | LVGF_STATE,
-                  .header = std::u16string(header),
+                  .header = std::u16string(headerText),
                   .iGroupId = groupId,
                   .stateMask = state,
                   .state = state};
@@ -103,9 +103,9 @@ bool CReportGridGroups::GroupRowsByColumn(int column)
         const UINT state = GroupStatesSupported() ? LVGS_COLLAPSIBLE : LVGS_NORMAL;
         for (int row = 0; row < GetItemCount(); ++row)
         {
-            std::u16string text = GetItemText(row, column);
+            std::u16string cellText = GetItemText(row, column);
             const int nextId = static_cast<int>(groupOfText.size()) + 1;
-            const auto [it, added] = groupOfText.try_emplace(std::move(text), nextId);
+            const auto [it, added] = groupOfText.try_emplace(std::move(cellText), nextId);
             if (added)
                 AddGroupHeader(nextId - 1, nextId, it->first, state);
             MoveRowToGroup(row, it->second);
@@ -302,9 +302,9 @@ void CReportGridGroups::OnContextMenuGroup(POINT screenPoint, int groupId)
     menu.CreatePopupMenu();
     if (GetExtendedStyle() & LVS_EX_CHECKBOXES)
     {
-        const std::u16string header = GroupHeaderText(groupId);
-        menu.AppendMenu(MF_STRING, group_menu::kCheckGroup, u"Check group: " + header);
-        menu.AppendMenu(MF_STRING, group_menu::kUncheckGroup, u"Uncheck group: " + header);
+        const std::u16string headerText = GroupHeaderText(groupId);
+        menu.AppendMenu(MF_STRING, group_menu::kCheckGroup, u"Check group: " + headerText);
+        menu.AppendMenu(MF_STRING, group_menu::kUncheckGroup, u"Uncheck group: " + headerText);
     }
     if (GroupStatesSupported())
     {

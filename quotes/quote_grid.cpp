@@ -54,15 +54,15 @@ std::optional<std::string_view> SecSymbolOf(std::string_view secLine)
 class FirstLineIndex
 {
 public:
-    explicit FirstLineIndex(const TextLines& lines) : lines(lines)
+    explicit FirstLineIndex(const TextLines& stored) : lines(stored)
     {
         std::size_t size = 16;
-        while (size < lines.size() * 2)
+        while (size < stored.size() * 2)
             size *= 2;
         slots.assign(size, kEmpty);
-        for (std::size_t position = 0; position < lines.size(); ++position)
+        for (std::size_t position = 0; position < stored.size(); ++position)
         {
-            const std::string_view key = SymbolKeyOf(lines[position]);
+            const std::string_view key = SymbolKeyOf(stored[position]);
             if (!key.ends_with('|'))
                 continue; // a line without "|" belongs to no symbol
             std::size_t& slot = slots[SlotIndex(key)];
@@ -285,12 +285,12 @@ void myGridCtrl::SetCellColour(int row, int column, platform::COLORREF colour)
         (*colours)[static_cast<std::size_t>(column)] = colour;
 }
 
-bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& textColour,
-                              platform::COLORREF& backColour)
+bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
+                              platform::COLORREF& cellBack)
 {
     if (column == kSymbol)
     {
-        backColour = symbolColumnBackColour;
+        cellBack = symbolColumnBackColour;
         return true;
     }
     const RowColours* colours = ColoursOfRow(row);
@@ -299,15 +299,15 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& textColou
     const platform::COLORREF colour = (*colours)[static_cast<std::size_t>(column)];
     if (colour == 0)
         return false;
-    textColour = colour;
+    cellText = colour;
     return true;
 }
 
 bool myGridCtrl::OnRowColour(int row, platform::COLORREF& /*textColour*/,
-                             platform::COLORREF& backColour)
+                             platform::COLORREF& rowBack)
 {
     if (!GetItemText(row, kSymbol).starts_with(u'-'))
         return false;
-    backColour = commentRowBackColour;
+    rowBack = commentRowBackColour;
     return true;
 }

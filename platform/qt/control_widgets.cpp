@@ -76,7 +76,7 @@ template <class T> void PostToControl(HWND hwnd, std::function<void(T&)> work)
 class StaticWidget final : public QFrame
 {
 public:
-    StaticWidget(HWND hwnd, QWidget* parent) : QFrame(parent), hwnd(hwnd) {}
+    StaticWidget(HWND handle, QWidget* parent) : QFrame(parent), hwnd(handle) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -307,8 +307,8 @@ private:
 class EditWidget final : public QLineEdit
 {
 public:
-    EditWidget(HWND hwnd, WindowMirror& mirror, QWidget* parent)
-        : QLineEdit(parent), hwnd(hwnd), mirror(mirror)
+    EditWidget(HWND handle, WindowMirror& windowMirror, QWidget* parent)
+        : QLineEdit(parent), hwnd(handle), mirror(windowMirror)
     {
         setFrame(true);
         typedText = new TypedTextValidator(this);
@@ -410,13 +410,13 @@ public:
 class ComboWidget final : public QComboBox
 {
 public:
-    ComboWidget(HWND hwnd, bool editable, QWidget* parent) : QComboBox(parent), hwnd(hwnd)
+    ComboWidget(HWND handle, bool editable, QWidget* parent) : QComboBox(parent), hwnd(handle)
     {
         setEditable(editable);
         setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(this, &QComboBox::activated,
-                         [hwnd](int index) {
-                             PostToControl<CComboBox>(hwnd, [index](CComboBox& combo)
+                         [handle](int index) {
+                             PostToControl<CComboBox>(handle, [index](CComboBox& combo)
                                                       { combo.ChooseItem(index); });
                          });
         if (editable)

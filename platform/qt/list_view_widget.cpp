@@ -63,11 +63,11 @@ Qt::Alignment AlignmentOf(int format)
 class PainterTarget final : public PaintTarget
 {
 public:
-    PainterTarget(QPainter& painter, QWidget& widget, TextCache& cache, bool gridLines)
-        : painter(painter), widget(widget), cache(cache), gridLines(gridLines),
-          baseFont(widget.font()), baseMetrics(baseFont)
+    PainterTarget(QPainter& target, QWidget& surface, TextCache& textCache, bool withGridLines)
+        : painter(target), widget(surface), cache(textCache), gridLines(withGridLines),
+          baseFont(surface.font()), baseMetrics(baseFont)
     {
-        cache.UseFont(baseFont);
+        textCache.UseFont(baseFont);
     }
 
     void Cell(const PaintedCell& cell) override
@@ -235,9 +235,9 @@ const ShapedText* TextCache::Find(const QString& text, const QFontMetrics& metri
     return &entries.insert(text, std::move(shaped)).value();
 }
 
-ListViewWidget::ListViewWidget(HWND hwnd, WindowMirror& mirror, QWidget* parent)
-    : QWidget(parent), hwnd(hwnd), mirror(mirror), vertical(new QScrollBar(Qt::Vertical, this)),
-      horizontal(new QScrollBar(Qt::Horizontal, this))
+ListViewWidget::ListViewWidget(HWND handle, WindowMirror& windowMirror, QWidget* parent)
+    : QWidget(parent), hwnd(handle), mirror(windowMirror),
+      vertical(new QScrollBar(Qt::Vertical, this)), horizontal(new QScrollBar(Qt::Horizontal, this))
 {
     horizontal->hide();
     vertical->hide();

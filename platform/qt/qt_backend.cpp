@@ -49,7 +49,7 @@ bool HasValue(const char* name)
 class InputFilter final : public QObject
 {
 public:
-    explicit InputFilter(WindowMirror& mirror) : mirror(mirror) {}
+    explicit InputFilter(WindowMirror& windowMirror) : mirror(windowMirror) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -13,7 +13,7 @@ class WindowMirror;
 class QtPrompter final : public Prompter
 {
 public:
-    explicit QtPrompter(WindowMirror& mirror) : mirror(mirror) {}
+    explicit QtPrompter(WindowMirror& windowMirror) : mirror(windowMirror) {}
     int ShowMessageBox(const MessageBoxRequest& request) override;
     UINT ShowPopupMenu(const MenuRequest& request) override;
 

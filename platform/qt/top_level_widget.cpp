@@ -14,8 +14,8 @@
 namespace platform::qt
 {
 
-TopLevelWidget::TopLevelWidget(HWND hwnd, WindowMirror& mirror, QWidget* owner)
-    : QWidget(owner, owner ? Qt::Dialog : Qt::Window), hwnd(hwnd), mirror(mirror)
+TopLevelWidget::TopLevelWidget(HWND handle, WindowMirror& windowMirror, QWidget* owner)
+    : QWidget(owner, owner ? Qt::Dialog : Qt::Window), hwnd(handle), mirror(windowMirror)
 {
 }
 

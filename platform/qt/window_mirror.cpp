@@ -43,7 +43,7 @@ public:
 class WindowMirror::ApplyScope
 {
 public:
-    explicit ApplyScope(WindowMirror& mirror) : mirror(mirror) { ++mirror.applying; }
+    explicit ApplyScope(WindowMirror& owner) : mirror(owner) { ++owner.applying; }
     ~ApplyScope() { --mirror.applying; }
     ApplyScope(const ApplyScope&) = delete;
     ApplyScope& operator=(const ApplyScope&) = delete;

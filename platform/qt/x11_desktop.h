@@ -16,7 +16,7 @@ class X11Desktop final : public DesktopWindows
 public:
     // `mirror` raises this process's own windows when there is no X display
     // (may be null).
-    explicit X11Desktop(WindowMirror* mirror) : mirror(mirror) {}
+    explicit X11Desktop(WindowMirror* windowMirror) : mirror(windowMirror) {}
     bool RaiseByCaption(std::u16string_view caption) override;
 
 private:

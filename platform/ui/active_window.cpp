@@ -28,10 +28,11 @@ HWND GetActiveWindow()
     return HWND{};
 }
 
-ModalScope::ModalScope(HWND modal, HWND owner) : modal(modal), owner(owner)
+ModalScope::ModalScope(HWND modalHandle, HWND ownerHandle) : modal(modalHandle), owner(ownerHandle)
 {
-    modalStack.push_back(modal);
-    if (Window* ownerWindow = FromHandle(owner); ownerWindow && ownerWindow->IsWindowEnabled())
+    modalStack.push_back(modalHandle);
+    if (Window* ownerWindow = FromHandle(ownerHandle);
+        ownerWindow && ownerWindow->IsWindowEnabled())
     {
         ownerWindow->EnableWindow(false);
         reenableOwner = true;

@@ -44,8 +44,9 @@ public:
 class ManualClock final : public Clock
 {
 public:
-    explicit ManualClock(std::uint64_t startMs = 1'000'000, std::time_t wallStart = 1'600'000'000)
-        : nowMs(startMs), wallStartMs(startMs), wallStart(wallStart)
+    explicit ManualClock(std::uint64_t startMs = 1'000'000,
+                         std::time_t wallStartTime = 1'600'000'000)
+        : nowMs(startMs), wallStartMs(startMs), wallStart(wallStartTime)
     {
     }
 

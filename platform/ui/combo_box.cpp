@@ -7,14 +7,14 @@
 namespace platform
 {
 
-int CComboBox::AddString(std::u16string_view text)
+int CComboBox::AddString(std::u16string_view item)
 {
-    return InsertString((GetStyle() & CBS_SORT) ? items.SortedPosition(text) : GetCount(), text);
+    return InsertString((GetStyle() & CBS_SORT) ? items.SortedPosition(item) : GetCount(), item);
 }
 
-int CComboBox::InsertString(int index, std::u16string_view text)
+int CComboBox::InsertString(int index, std::u16string_view item)
 {
-    index = items.Insert(index, text);
+    index = items.Insert(index, item);
     if (index == CB_ERR)
         return CB_ERR;
     if (current >= index)
@@ -88,14 +88,14 @@ int CComboBox::SetItemData(int index, std::uintptr_t data)
     return items.SetData(index, data);
 }
 
-int CComboBox::FindString(int start, std::u16string_view text) const
+int CComboBox::FindString(int start, std::u16string_view item) const
 {
-    return items.Find(start, text, false);
+    return items.Find(start, item, false);
 }
 
-int CComboBox::FindStringExact(int start, std::u16string_view text) const
+int CComboBox::FindStringExact(int start, std::u16string_view item) const
 {
-    return items.Find(start, text, true);
+    return items.Find(start, item, true);
 }
 
 bool CComboBox::SetEditSel(int start, int end)
@@ -144,14 +144,14 @@ bool CComboBox::TypeText(std::u16string_view typed)
         return false;
     if (GetFocus() != Handle())
         SetFocus(Handle());
-    std::u16string text = GetWindowText();
-    const int room = editLimit - (static_cast<int>(text.size()) - (editEnd - editStart));
+    std::u16string edited = GetWindowText();
+    const int room = editLimit - (static_cast<int>(edited.size()) - (editEnd - editStart));
     typed = typed.substr(0, static_cast<size_t>(std::max(room, 0)));
     if (typed.empty())
         return false;
-    text.replace(static_cast<size_t>(editStart), static_cast<size_t>(editEnd - editStart), typed);
+    edited.replace(static_cast<size_t>(editStart), static_cast<size_t>(editEnd - editStart), typed);
     settingText = true;
-    SetWindowText(std::move(text));
+    SetWindowText(std::move(edited));
     settingText = false;
     editStart = editEnd = editStart + static_cast<int>(typed.size());
     current = CB_ERR;

@@ -17,10 +17,7 @@ class CDialogEx;
 class CDataExchange
 {
 public:
-    CDataExchange(CDialogEx& dialog, bool saveAndValidate)
-        : dialog(dialog), saveAndValidate(saveAndValidate)
-    {
-    }
+    CDataExchange(CDialogEx& owner, bool save) : dialog(owner), saveAndValidate(save) {}
 
     CDialogEx& Dialog() const { return dialog; }
     bool IsSaving() const { return saveAndValidate; }

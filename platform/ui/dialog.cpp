@@ -13,7 +13,7 @@
 namespace platform
 {
 
-CDialogEx::CDialogEx(UINT templateId, HWND owner) : templateId(templateId), owner(owner) {}
+CDialogEx::CDialogEx(UINT id, HWND ownerWindow) : templateId(id), owner(ownerWindow) {}
 
 CDialogEx::~CDialogEx()
 {
@@ -58,11 +58,11 @@ bool CDialogEx::CreateWindowAndControls(const DialogTemplate& t)
             owned.push_back(MakeControl(c.className));
             control = owned.back().get();
         }
-        const RECT rect = MapDialogRect(c.rect);
+        const RECT pixels = MapDialogRect(c.rect);
         control->Create(CreateParams{.text = c.text,
                                      .style = (c.style | WS_CHILD) & ~WS_POPUP,
                                      .exStyle = c.exStyle,
-                                     .rect = rect,
+                                     .rect = pixels,
                                      .parent = Handle(),
                                      .id = c.id});
         if (auto* combo = dynamic_cast<CComboBox*>(control))
@@ -72,7 +72,7 @@ bool CDialogEx::CreateWindowAndControls(const DialogTemplate& t)
             for (const std::u16string& item : c.items)
                 list->AddString(item);
         if (c.anchor != Anchor{})
-            layout.push_back(Placed{control->Handle(), rect, c.anchor});
+            layout.push_back(Placed{control->Handle(), pixels, c.anchor});
     }
     ResetSystemMenu();
     return true;
@@ -292,16 +292,16 @@ void CDialogEx::ApplyDynamicLayout()
 
 void CDialogEx::ResetSystemMenu()
 {
-    const DWORD style = GetStyle();
+    const DWORD dialogStyle = GetStyle();
     systemMenu.DestroyMenu();
-    if (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+    if (dialogStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
         systemMenu.AppendMenu(MF_STRING, SC_RESTORE, u"&Restore");
     systemMenu.AppendMenu(MF_STRING, SC_MOVE, u"&Move");
-    if (style & WS_THICKFRAME)
+    if (dialogStyle & WS_THICKFRAME)
         systemMenu.AppendMenu(MF_STRING, SC_SIZE, u"&Size");
-    if (style & WS_MINIMIZEBOX)
+    if (dialogStyle & WS_MINIMIZEBOX)
         systemMenu.AppendMenu(MF_STRING, SC_MINIMIZE, u"Mi&nimize");
-    if (style & WS_MAXIMIZEBOX)
+    if (dialogStyle & WS_MAXIMIZEBOX)
         systemMenu.AppendMenu(MF_STRING, SC_MAXIMIZE, u"Ma&ximize");
     systemMenu.AppendMenu(MF_SEPARATOR);
     systemMenu.AppendMenu(MF_STRING, SC_CLOSE, u"&Close\tAlt+F4");

@@ -34,9 +34,9 @@ std::vector<Window*> CDialogEx::TabStops() const
     return stops;
 }
 
-Window* CDialogEx::DirectChildOf(HWND hwnd) const
+Window* CDialogEx::DirectChildOf(HWND handle) const
 {
-    for (Window* window = FromHandle(hwnd); window;)
+    for (Window* window = FromHandle(handle); window;)
     {
         if (window->GetParent() == Handle())
             return window;

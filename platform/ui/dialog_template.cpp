@@ -28,7 +28,7 @@ RECT Box(int x, int y, int cx, int cy)
 class GenericControl final : public Window
 {
 public:
-    explicit GenericControl(std::string name) : name(std::move(name)) {}
+    explicit GenericControl(std::string className) : name(std::move(className)) {}
     std::string_view ClassName() const override { return name; }
 
 private:

@@ -56,9 +56,9 @@ void CEdit::SetSel(int start, int end, bool noScroll)
 void CEdit::ReplaceSel(std::u16string_view replacement)
 {
     const auto [start, end] = GetSel();
-    std::u16string text = GetWindowText();
-    text.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), replacement);
-    SetText(std::move(text), start + static_cast<int>(replacement.size()));
+    std::u16string current = GetWindowText();
+    current.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), replacement);
+    SetText(std::move(current), start + static_cast<int>(replacement.size()));
 }
 
 void CEdit::SetLimitText(int newLimit)
@@ -187,11 +187,11 @@ void CEdit::Cut()
 
 void CEdit::Paste()
 {
-    if (std::optional<std::u16string> text = GetClipboardText())
+    if (std::optional<std::u16string> pasted = GetClipboardText())
     {
-        // A single line takes the text up to the first line break.
-        const size_t lineEnd = text->find_first_of(u"\r\n");
-        InsertTyped(std::u16string_view(*text).substr(0, lineEnd));
+        // A single line takes the pasted up to the first line break.
+        const size_t lineEnd = pasted->find_first_of(u"\r\n");
+        InsertTyped(std::u16string_view(*pasted).substr(0, lineEnd));
     }
 }
 

@@ -41,7 +41,7 @@ public:
 
     // The most characters the user can type in; 0 sets the largest.
     void SetLimitText(int limit);
-    void LimitText(int limit) { SetLimitText(limit); }
+    void LimitText(int maxChars) { SetLimitText(maxChars); }
     int GetLimitText() const { return limit; }
 
     void SetMargins(int left, int right);

@@ -183,7 +183,7 @@ int CHeaderCtrl::IndexToOrder(int index) const
     return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
-bool CHeaderCtrl::GetItemRect(int index, RECT& rect) const
+bool CHeaderCtrl::GetItemRect(int index, RECT& itemRect) const
 {
     if (!Valid(index))
         return false;
@@ -193,7 +193,7 @@ bool CHeaderCtrl::GetItemRect(int index, RECT& rect) const
         const int width = items[Checked(column)].width;
         if (column == index)
         {
-            rect = RECT{x, 0, x + width, height};
+            itemRect = RECT{x, 0, x + width, height};
             return true;
         }
         x += width;

@@ -7,14 +7,14 @@
 namespace platform
 {
 
-int CListBox::AddString(std::u16string_view text)
+int CListBox::AddString(std::u16string_view item)
 {
-    return InsertString((GetStyle() & LBS_SORT) ? items.SortedPosition(text) : GetCount(), text);
+    return InsertString((GetStyle() & LBS_SORT) ? items.SortedPosition(item) : GetCount(), item);
 }
 
-int CListBox::InsertString(int index, std::u16string_view text)
+int CListBox::InsertString(int index, std::u16string_view item)
 {
-    index = items.Insert(index, text);
+    index = items.Insert(index, item);
     if (index == LB_ERR)
         return LB_ERR;
     if (current >= index)
@@ -82,14 +82,14 @@ int CListBox::SetItemData(int index, std::uintptr_t data)
     return items.SetData(index, data);
 }
 
-int CListBox::FindString(int start, std::u16string_view text) const
+int CListBox::FindString(int start, std::u16string_view item) const
 {
-    return items.Find(start, text, false);
+    return items.Find(start, item, false);
 }
 
-int CListBox::FindStringExact(int start, std::u16string_view text) const
+int CListBox::FindStringExact(int start, std::u16string_view item) const
 {
-    return items.Find(start, text, true);
+    return items.Find(start, item, true);
 }
 
 int CListBox::SetTopIndex(int index)

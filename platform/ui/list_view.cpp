@@ -153,19 +153,19 @@ LRESULT CListCtrl::NotifyParent(NMHDR& hdr)
     LRESULT result = 0;
     if (OnNotifyReflect(hdr, result))
         return result;
-    Window* parent = paintParent ? paintParent : FromHandle(GetParent());
-    return parent ? parent->WindowProc(WM_NOTIFY, hdr.idFrom, NotifyParam(hdr)) : 0;
+    Window* target = paintParent ? paintParent : FromHandle(GetParent());
+    return target ? target->WindowProc(WM_NOTIFY, hdr.idFrom, NotifyParam(hdr)) : 0;
 }
 
 // --- styles and colours -------------------------------------------------
 
-void CListCtrl::SetExtendedStyle(DWORD style)
+void CListCtrl::SetExtendedStyle(DWORD newStyle)
 {
-    if (style == extendedStyle)
+    if (newStyle == extendedStyle)
         return;
-    extendedStyle = style;
-    header.ModifyStyle((style & LVS_EX_HEADERDRAGDROP) ? 0 : HDS_DRAGDROP,
-                       (style & LVS_EX_HEADERDRAGDROP) ? HDS_DRAGDROP : 0);
+    extendedStyle = newStyle;
+    header.ModifyStyle((newStyle & LVS_EX_HEADERDRAGDROP) ? 0 : HDS_DRAGDROP,
+                       (newStyle & LVS_EX_HEADERDRAGDROP) ? HDS_DRAGDROP : 0);
     Changed();
 }
 
@@ -364,9 +364,9 @@ std::u16string_view CListCtrl::CellText(int row, int column, const Cell* cell) c
     return dispInfo.item.text;
 }
 
-int CListCtrl::InsertItem(int index, std::u16string_view text)
+int CListCtrl::InsertItem(int index, std::u16string_view itemText)
 {
-    LVITEM item{.mask = LVIF_TEXT, .iItem = index, .text = std::u16string(text)};
+    LVITEM item{.mask = LVIF_TEXT, .iItem = index, .text = std::u16string(itemText)};
     return InsertItem(item);
 }
 
@@ -444,14 +444,14 @@ bool CListCtrl::DeleteAllItems()
     return true;
 }
 
-bool CListCtrl::SetItemText(int row, int column, std::u16string_view text)
+bool CListCtrl::SetItemText(int row, int column, std::u16string_view cellText)
 {
     if (!ValidRow(row) || !ValidColumn(column))
         return false;
     Cell& cell = CellAt(row, column);
-    if (!cell.textCallback && cell.text == text)
+    if (!cell.textCallback && cell.text == cellText)
         return true;
-    cell.text.assign(text);
+    cell.text.assign(cellText);
     cell.textCallback = false;
     Changed();
     return true;

@@ -171,7 +171,7 @@ public:
     bool GetSubItemRect(int row, int column, RECT& rect, int part = LVIR_BOUNDS) const;
     int HitTest(LVHITTESTINFO& info) const;
     int SubItemHitTest(LVHITTESTINFO& info) const;
-    int GetStringWidth(std::u16string_view text) const { return MeasureTextWidth(text); }
+    int GetStringWidth(std::u16string_view str) const { return MeasureTextWidth(str); }
 
     // Redraw: while off, changes are kept quiet; switching it on reports one.
     void SetRedraw(bool on);

@@ -181,14 +181,14 @@ bool CListCtrl::SortGroups(const std::function<int(int, int)>& compareIds)
     return true;
 }
 
-bool CListCtrl::GetGroupRect(int groupId, RECT& rect) const
+bool CListCtrl::GetGroupRect(int groupId, RECT& groupRect) const
 {
     const int index = FindGroup(groupId);
     if (!groupView || index < 0)
         return false;
     const int top = Layout().groupTop[static_cast<std::size_t>(index)] + BodyTop() - scrollY;
-    rect = RECT{-scrollX, top, std::max(GetClientRect().right, ContentWidth() - scrollX),
-                top + groupHeaderHeight};
+    groupRect = RECT{-scrollX, top, std::max(GetClientRect().right, ContentWidth() - scrollX),
+                     top + groupHeaderHeight};
     return true;
 }
 

@@ -89,16 +89,17 @@ void CListCtrl::Paint(HDC hdc)
     if (HeaderHeight() > 0)
         for (int column : header.GetOrderArray())
         {
-            RECT rect;
-            header.GetItemRect(column, rect);
-            if (rect.right > 0 && rect.left < client.right && rect.Width() > 0)
-                hdc->HeaderItem(column, rect, header.ItemText(column), header.ItemFormat(column));
+            RECT clientRect;
+            header.GetItemRect(column, clientRect);
+            if (clientRect.right > 0 && clientRect.left < client.right && clientRect.Width() > 0)
+                hdc->HeaderItem(column, clientRect, header.ItemText(column),
+                                header.ItemFormat(column));
         }
     if (rows.empty())
     {
-        const std::u16string text = GetEmptyText();
-        if (!text.empty())
-            hdc->EmptyText(text, RECT{0, BodyTop(), client.right, client.bottom});
+        const std::u16string emptyText = GetEmptyText();
+        if (!emptyText.empty())
+            hdc->EmptyText(emptyText, RECT{0, BodyTop(), client.right, client.bottom});
         return;
     }
     const int top = BodyTop();

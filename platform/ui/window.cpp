@@ -48,7 +48,7 @@ thread_local HWND focusWindow;
 class ClassWindow final : public Window
 {
 public:
-    explicit ClassWindow(WNDPROC proc) : proc(proc) {}
+    explicit ClassWindow(WNDPROC classProc) : proc(classProc) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         return proc(Handle(), message, wParam, lParam);

@@ -47,17 +47,17 @@ public:
 class TestGrid : public CReportGridGroups
 {
 public:
-    bool OnRowColour(int row, COLORREF& text, COLORREF& back) override
+    bool OnRowColour(int row, COLORREF& fore, COLORREF& back) override
     {
-        return rowColour && rowColour(row, text, back);
+        return rowColour && rowColour(row, fore, back);
     }
-    bool OnCellColour(int row, int column, COLORREF& text, COLORREF& back) override
+    bool OnCellColour(int row, int column, COLORREF& fore, COLORREF& back) override
     {
-        return cellColour && cellColour(row, column, text, back);
+        return cellColour && cellColour(row, column, fore, back);
     }
-    bool OnCellText(int row, int column, std::u16string& text) override
+    bool OnCellText(int row, int column, std::u16string& shown) override
     {
-        return cellText && cellText(row, column, text);
+        return cellText && cellText(row, column, shown);
     }
     std::function<bool(int, COLORREF&, COLORREF&)> rowColour;
     std::function<bool(int, int, std::u16string&)> cellText;

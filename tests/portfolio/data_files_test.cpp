@@ -168,6 +168,6 @@ TEST_P(DataFilesTest, SaveOverAFolderOfThatNameFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFiles, DataFilesTest, ::testing::Values(kPortfolios, kSymbolData),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 } // namespace

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "S|a|b|c|d|5|6|t|8|9"},
         MergeCase{"NewFieldsBeyondTheTenthAreIgnored", "S|1|2|3|4|5|6|7|8|9", "N|a|b|c|d|||t|||x|y",
                   "S|a|b|c|d|5|6|t|8|9"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(SymbolDataFile, LoadKeepsDuplicatesAndTheNextMergeCollapsesThem)
 {

@@ -60,14 +60,14 @@ ScopedWorkingDir::~ScopedWorkingDir()
     std::filesystem::current_path(previous, ignored);
 }
 
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name(name)
+ScopedEnv::ScopedEnv(const char* variable, const std::string& value) : name(variable)
 {
-    if (const char* old = std::getenv(name))
+    if (const char* old = std::getenv(variable))
     {
         hadValue = true;
         oldValue = old;
     }
-    setenv(name, value.c_str(), 1);
+    setenv(variable, value.c_str(), 1);
 }
 
 ScopedEnv::~ScopedEnv()

@@ -72,7 +72,7 @@ public:
 class TestDialog : public CDialogEx
 {
 public:
-    explicit TestDialog(HWND owner = {}) : CDialogEx(kTestDialog, owner)
+    explicit TestDialog(HWND ownerHandle = {}) : CDialogEx(kTestDialog, ownerHandle)
     {
         BindControl(kLabel, label);
         OnClicked(kApply, [this] { ++applied; });
