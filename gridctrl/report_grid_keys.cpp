@@ -26,18 +26,18 @@ bool ControlHeld()
 
 bool CReportGrid::OnGridKeyDown(UINT key)
 {
-    const int focusedRow = GetNextItem(-1, LVNI_FOCUSED);
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
     switch (key)
     {
     case VK_SPACE:
         // A cell with an image: the image's own handling, at its corner.
-        if (!ControlHeld() && !(GetExtendedStyle() & LVS_EX_CHECKBOXES) && focusedRow >= 0 &&
+        if (!ControlHeld() && !(GetExtendedStyle() & LVS_EX_CHECKBOXES) && focused >= 0 &&
             focusColumn >= 0 && (GetExtendedStyle() & LVS_EX_SUBITEMIMAGES) &&
-            GetItemImage(focusedRow, focusColumn) != -1)
+            GetItemImage(focused, focusColumn) != -1)
         {
             RECT image;
-            if (GetSubItemRect(focusedRow, focusColumn, image, LVIR_ICON))
-                BeginCellEdit(focusedRow, focusColumn, POINT{image.left, image.top});
+            if (GetSubItemRect(focused, focusColumn, image, LVIR_ICON))
+                BeginCellEdit(focused, focusColumn, POINT{image.left, image.top});
         }
         return false;
     case VK_LEFT:
@@ -59,8 +59,8 @@ bool CReportGrid::OnGridKeyDown(UINT key)
             FitAllColumns();
         return false;
     case VK_F2:
-        if (focusedRow >= 0 && focusColumn >= 0)
-            BeginCellEdit(focusedRow, focusColumn, POINT{-1, -1});
+        if (focused >= 0 && focusColumn >= 0)
+            BeginCellEdit(focused, focusColumn, POINT{-1, -1});
         return false;
     default:
         return false;
@@ -114,9 +114,10 @@ int CReportGrid::FindRowByPrefix(int column, std::u16string_view prefix, int sta
     const int count = GetItemCount();
     const auto matches = [&](int row)
     {
-        const std::u16string text = GetItemText(row, column);
-        return text.size() >= prefix.size() &&
-               CompareTextNoCase(std::u16string_view(text).substr(0, prefix.size()), prefix) == 0;
+        const std::u16string cellText = GetItemText(row, column);
+        return cellText.size() >= prefix.size() &&
+               CompareTextNoCase(std::u16string_view(cellText).substr(0, prefix.size()), prefix) ==
+                   0;
     };
     const int start = std::clamp(startRow, 0, count);
     for (int row = start; row < count; ++row)
@@ -138,9 +139,9 @@ void CReportGrid::OnGridChar(char16_t character)
         return;
     }
     const std::time_t now = CurrentClock().WallTime();
-    const int focusedRow = GetNextItem(-1, LVNI_FOCUSED);
+    const int focused = GetNextItem(-1, LVNI_FOCUSED);
     if (search.lastTime < 0 || now - search.lastTime >= kSearchPause ||
-        search.column != focusColumn || search.row != focusedRow)
+        search.column != focusColumn || search.row != focused)
     {
         search.text.clear();
         search.repeats = 0;
@@ -159,7 +160,7 @@ void CReportGrid::OnGridChar(char16_t character)
     }
     search.lastTime = now;
     search.column = focusColumn;
-    const int start = search.text.size() == 1 ? focusedRow + 1 : std::max(focusedRow, 0);
+    const int start = search.text.size() == 1 ? focused + 1 : std::max(focused, 0);
     const int found = FindRowByPrefix(focusColumn, search.text, start);
     if (found < 0)
         return;

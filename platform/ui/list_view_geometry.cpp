@@ -187,38 +187,39 @@ bool CListCtrl::EnsureVisible(int row)
     return true;
 }
 
-bool CListCtrl::GetItemRect(int row, RECT& rect, int part) const
+bool CListCtrl::GetItemRect(int row, RECT& itemRect, int part) const
 {
     if (!ValidRow(row))
         return false;
     const int top = RowTop(row);
     if (part == LVIR_BOUNDS)
     {
-        rect = RECT{-scrollX, top, ContentWidth() - scrollX, top + rowHeight};
+        itemRect = RECT{-scrollX, top, ContentWidth() - scrollX, top + rowHeight};
         return true;
     }
     // The label: the cell of the first column.
-    return GetSubItemRect(row, 0, rect, part);
+    return GetSubItemRect(row, 0, itemRect, part);
 }
 
-bool CListCtrl::GetSubItemRect(int row, int column, RECT& rect, int part) const
+bool CListCtrl::GetSubItemRect(int row, int column, RECT& cellRect, int part) const
 {
     if (!ValidRow(row) || !ValidColumn(column))
         return false;
     RECT columnRect;
     header.GetItemRect(column, columnRect);
     const int top = RowTop(row);
-    rect = RECT{columnRect.left, top, columnRect.right, top + rowHeight};
+    cellRect = RECT{columnRect.left, top, columnRect.right, top + rowHeight};
     if (part == LVIR_BOUNDS)
         return true;
     // A cell that shows an image has it at its left, the text after it.
     const bool showsImage =
         GetItemImage(row, column) >= 0 && (column == 0 || (extendedStyle & LVS_EX_SUBITEMIMAGES));
-    const int imageRight = std::min(rect.right, rect.left + (showsImage ? kSmallImageWidth : 0));
+    const int imageRight =
+        std::min(cellRect.right, cellRect.left + (showsImage ? kSmallImageWidth : 0));
     if (part == LVIR_ICON)
-        rect.right = imageRight;
+        cellRect.right = imageRight;
     else
-        rect.left = imageRight;
+        cellRect.left = imageRight;
     return true;
 }
 

@@ -50,13 +50,13 @@ public:
     {
         BindControl(kGrid, grid);
         OnNotifyFrom(kGrid,
-                     [this](LPARAM lParam, LRESULT& result)
+                     [this](LPARAM lParam, LRESULT& answer)
                      {
                          auto& info = NotifyRecord<NMLVDISPINFO>(lParam);
                          if (info.hdr.code == LVN_BEGINLABELEDIT)
                          {
                              begins.push_back(info.item);
-                             result = refuseBegin ? 1 : 0;
+                             answer = refuseBegin ? 1 : 0;
                              return true;
                          }
                          if (info.hdr.code != LVN_ENDLABELEDIT)
