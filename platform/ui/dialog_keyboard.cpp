@@ -167,16 +167,16 @@ bool CDialogEx::HandleMnemonic(UINT vk)
     if (!letter)
         return false;
     // The first control marked with the letter, after the focus and around.
-    const std::vector<HWND>& children = Children();
+    const std::vector<HWND>& controls = Children();
     const Window* current = DirectChildOf(GetFocus());
     const auto focused =
-        current ? std::find(children.begin(), children.end(), current->Handle()) : children.end();
+        current ? std::find(controls.begin(), controls.end(), current->Handle()) : controls.end();
     const size_t start =
-        focused == children.end() ? 0 : static_cast<size_t>(focused - children.begin()) + 1;
-    for (size_t step = 0; step < children.size(); ++step)
+        focused == controls.end() ? 0 : static_cast<size_t>(focused - controls.begin()) + 1;
+    for (size_t step = 0; step < controls.size(); ++step)
     {
-        const size_t index = (start + step) % children.size();
-        Window* control = FromHandle(children[index]);
+        const size_t index = (start + step) % controls.size();
+        Window* control = FromHandle(controls[index]);
         if (!control || !control->IsWindowVisible() || !control->IsWindowEnabled() ||
             !HasMnemonics(*control) || MnemonicOf(control->GetWindowText()) != vk)
             continue;
@@ -188,9 +188,9 @@ bool CDialogEx::HandleMnemonic(UINT vk)
         }
         // A label or a group box: the focus goes to the control after it.
         const std::vector<Window*> stops = TabStops();
-        for (size_t next = index + 1; next < children.size(); ++next)
+        for (size_t next = index + 1; next < controls.size(); ++next)
         {
-            Window* candidate = FromHandle(children[next]);
+            Window* candidate = FromHandle(controls[next]);
             if (std::find(stops.begin(), stops.end(), candidate) != stops.end())
             {
                 GotoDlgCtrl(candidate);
