@@ -95,6 +95,8 @@ private:
     void OpenHelp();
     // Asks whether the running FinnHub batch may be abandoned; false on No.
     bool ConfirmFinnHubRestart();
+    // Makes `slot` the request of `url` for `symbol`.
+    void IssueRequest(RequestSlot& slot, std::u16string url, std::u16string_view symbol);
     // A FinnHub quote or 52-week batch, issued into `slots`.
     void IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek);
     void OnFinnHubTimeout();

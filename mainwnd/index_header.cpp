@@ -7,7 +7,6 @@
 #include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/message_box.h"
-#include "portfolio/portfolio_file.h"
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
 
@@ -112,12 +111,10 @@ void CBrindleDlg::StartIndexQuotes()
         if (IsBlank(symbol) || slot.IsBusy())
             continue; // nothing to ask, or an earlier request still unanswered
         ++topPending;
-        slot.options =
-            QuoteRequestOptions(source == 1 ? AlphaVantageDailyUrl(symbol, settings.avApiKey)
-                                            : FinnHubQuoteUrl(symbol, settings.fhApiKey));
-        slot.symbol = NarrowText(symbol);
-        slot.requestId = AddRequest(slot.options);
-        slot.body.clear();
+        IssueRequest(slot,
+                     source == 1 ? AlphaVantageDailyUrl(symbol, settings.avApiKey)
+                                 : FinnHubQuoteUrl(symbol, settings.fhApiKey),
+                     symbol);
     }
 }
 

@@ -118,6 +118,14 @@ int CBrindleDlg::CountBusySlots(const Slots& slots)
                                           [](const RequestSlot& slot) { return slot.IsBusy(); }));
 }
 
+void CBrindleDlg::IssueRequest(RequestSlot& slot, std::u16string url, std::u16string_view symbol)
+{
+    slot.options = QuoteRequestOptions(std::move(url));
+    slot.symbol = NarrowText(symbol);
+    slot.requestId = AddRequest(slot.options);
+    slot.body.clear();
+}
+
 void CBrindleDlg::StartFinnHubQuotes()
 {
     IssueFinnHubBatch(fhQuoteSlots, false);
@@ -165,12 +173,11 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
         // Cancel in a failure message during the pause: nothing more goes out.
         if (cancelCount != cancelsBefore)
             return;
-        slot.options = QuoteRequestOptions(
-            fiftyTwoWeek ? FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to)
-                         : FinnHubQuoteUrl(symbol, settings.fhApiKey));
-        slot.symbol = NarrowText(symbol);
-        slot.requestId = AddRequest(slot.options);
-        slot.body.clear();
+        IssueRequest(slot,
+                     fiftyTwoWeek
+                         ? FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to)
+                         : FinnHubQuoteUrl(symbol, settings.fhApiKey),
+                     symbol);
         if (left == 0)
             break;
     }
@@ -220,10 +227,7 @@ void CBrindleDlg::StartAlphaVantage()
         // Cancel in a failure message during the pause: nothing more goes out.
         if (cancelCount != cancelsBefore)
             return;
-        slot.options = QuoteRequestOptions(AlphaVantageDailyUrl(symbol, settings.avApiKey));
-        slot.symbol = NarrowText(symbol);
-        slot.requestId = AddRequest(slot.options);
-        slot.body.clear();
+        IssueRequest(slot, AlphaVantageDailyUrl(symbol, settings.avApiKey), symbol);
         if (left == 0)
             break;
     }
