@@ -40,13 +40,13 @@ DialogTemplate AboutBox()
     return DialogTemplate{
         .id = IDD_ABOUTBOX,
         .caption = u"About Brindle",
-        .width = 170,
+        .width = 210,
         .height = 62,
         .style = kModalDialog,
         .controls = {
             LText(IDC_STATIC, u"Brindle, Version 1.0", 42, 14, 114, 8, SS_NOPREFIX),
-            LText(IDC_STATIC, u"Stock quotes from FinnHub and AlphaVantage", 42, 26, 120, 8),
-            DefPushButton(IDOK, u"OK", 113, 41, 50, 14, WS_GROUP),
+            LText(IDC_STATIC, u"Stock quotes from FinnHub and AlphaVantage", 42, 26, 160, 8),
+            DefPushButton(IDOK, u"OK", 153, 41, 50, 14, WS_GROUP),
         }};
 }
 
@@ -85,7 +85,8 @@ DialogTemplate MainDialog()
             PushButton(IDC_52W_REFRESH, u"52w Refresh", 87, 52, 57, 12),
             LText(IDC_STATUS, u"Info", 302, 54, 114, 8),
             Anchored(Control(IDC_QUOTE_GRID, std::string(kListViewClass), u"", 7, 68, 425, 83,
-                             kListReport | WS_BORDER | WS_VISIBLE | WS_TABSTOP),
+                             kListReport | kListSingleSelect | kListNoSortHeader | WS_BORDER |
+                                 WS_VISIBLE | WS_TABSTOP),
                      Anchor{.sizeX = 100, .sizeY = 100}),
         }};
 }

@@ -175,7 +175,7 @@ QtBackend::QtBackend() : parts(std::make_unique<Parts>())
         const QFontMetrics metrics(QApplication::font());
         const int letters = metrics.horizontalAdvance(
             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        SetDialogBaseUnits((letters / 26 + 1) / 2, metrics.height());
+        SetDialogBaseUnits(letters / 52.0, metrics.height());
     }
     SetWindowObserver(parts->mirror.get());
     SetTextWidthFunction(

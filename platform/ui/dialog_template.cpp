@@ -149,20 +149,25 @@ ControlTemplate Control(int id, std::string className, std::u16string text, int 
 
 namespace
 {
-// Dialog base units: one of the user-interface thread's settings.
-std::atomic<int> baseUnitX{6};
+// Dialog base units: one of the user-interface thread's settings. The
+// width is kept in 1/256 pixel, as rounding a font's average character
+// width to whole pixels would take up to half a pixel from every four
+// dialog units, and texts laid out for the template's font would no longer
+// fit under a wider one.
+constexpr int kWidthScale = 256;
+std::atomic<int> baseUnitX{6 * kWidthScale};
 std::atomic<int> baseUnitY{13};
 } // namespace
 
-void SetDialogBaseUnits(int cx, int cy)
+void SetDialogBaseUnits(double cx, int cy)
 {
-    baseUnitX = cx > 0 ? cx : 6;
+    baseUnitX = cx > 0 ? static_cast<int>(cx * kWidthScale + 0.5) : 6 * kWidthScale;
     baseUnitY = cy > 0 ? cy : 13;
 }
 
 int DialogUnitsToPixelsX(int x)
 {
-    return MulDivRound(x, baseUnitX, 4);
+    return MulDivRound(x, baseUnitX, 4 * kWidthScale);
 }
 
 int DialogUnitsToPixelsY(int y)

@@ -90,8 +90,9 @@ ControlTemplate Control(int id, std::string className, std::u16string text, int 
 // y * 13 / 8, rounded.
 RECT MapDialogRect(const RECT& dialogUnits);
 // A backend with real fonts puts the base units of its dialog font in place
-// (average character width and line height in pixels); 0, 0 restores 6 by 13.
-void SetDialogBaseUnits(int cx, int cy);
+// (average character width, unrounded, and line height in pixels); 0, 0
+// restores 6 by 13.
+void SetDialogBaseUnits(double cx, int cy);
 int DialogUnitsToPixelsX(int x);
 int DialogUnitsToPixelsY(int y);
 

@@ -6,6 +6,14 @@
 #include "res/brindle_resources.h"
 #include "res/resource.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <string>
@@ -17,14 +25,112 @@ namespace
 
 using ProgramTemplatesTest = qt_testing::QtTest;
 
+constexpr std::pair<UINT, const char*> kTemplates[] = {{IDD_BRINDLE_DIALOG, "template_main"},
+                                                       {IDD_SETUP, "template_setup"},
+                                                       {IDD_FOLIO_EDIT, "template_folio_edit"},
+                                                       {IDD_ABOUTBOX, "template_about"}};
+
+// The text of a control as shown: "&&" is one "&", a single "&" marks the
+// next letter and is not drawn.
+QString ShownText(const Window& control)
+{
+    const std::u16string raw = control.GetWindowText();
+    if (control.ClassName() == kStaticClass && (control.GetStyle() & SS_NOPREFIX))
+        return QString::fromStdU16String(raw);
+    std::u16string shown;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        if (raw[i] == u'&' && i + 1 < raw.size())
+            ++i;
+        shown.push_back(raw[i]);
+    }
+    return QString::fromStdU16String(shown);
+}
+
+// Why `text` does not fit `area` in the widget's font: empty when it fits.
+// Wrapping text may take more lines, as long as each word fits the width
+// and all lines fit the height.
+std::string Misfit(const QWidget& widget, const QRect& area, const QString& text, bool wraps)
+{
+    const QFontMetrics metrics(widget.font());
+    if (wraps)
+    {
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, area.width(), 0x3FFF), Qt::TextWordWrap, text);
+        if (needed.width() <= area.width() && needed.height() <= area.height())
+            return {};
+        return std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
+               " wrapped, in " + std::to_string(area.width()) + "x" + std::to_string(area.height());
+    }
+    const int width = metrics.horizontalAdvance(text);
+    if (width <= area.width() && metrics.height() <= area.height())
+        return {};
+    return std::to_string(width) + "x" + std::to_string(metrics.height()) + " on one line, in " +
+           std::to_string(area.width()) + "x" + std::to_string(area.height());
+}
+
+// The room a control's widget leaves for its text.
+QRect TextArea(QWidget& widget)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(&widget))
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(&widget))
+    {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.rect = radio->rect();
+        return radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(&widget))
+    {
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+        return button->rect().adjusted(margin / 2, 0, -margin / 2, 0);
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(&widget))
+        return QRect(0, 0, group->width() - 16, group->fontMetrics().height());
+    return widget.contentsRect();
+}
+
+// Every text of every template fits the control that shows it under the
+// screen's own font: a clipped label or button is a defect users see.
+TEST_F(ProgramTemplatesTest, EveryTextFitsItsControl)
+{
+    LoadBrindleResources();
+    for (auto [id, picture] : kTemplates)
+    {
+        SCOPED_TRACE(picture);
+        CDialogEx dialog(id);
+        ASSERT_TRUE(dialog.CreateFromTemplate());
+        for (HWND child : dialog.Children())
+        {
+            Window* control = FromHandle(child);
+            QWidget* widget = WidgetOf(child);
+            ASSERT_NE(widget, nullptr);
+            const QString text = ShownText(*control);
+            const bool showsOwnText =
+                control->ClassName() == kStaticClass || control->ClassName() == kButtonClass;
+            if (!showsOwnText || text.trimmed().isEmpty())
+                continue;
+            const bool wraps = (control->ClassName() == kStaticClass &&
+                                (control->GetStyle() & SS_TYPEMASK) <= SS_RIGHT) ||
+                               (control->GetStyle() & BS_MULTILINE);
+            const std::string misfit = Misfit(*widget, TextArea(*widget), text, wraps);
+            EXPECT_EQ(misfit, "") << "control " << control->GetDlgCtrlID() << " \""
+                                  << text.toStdString() << "\"";
+        }
+        dialog.Destroy();
+    }
+}
+
 TEST_F(ProgramTemplatesTest, EveryTemplateShowsAllItsControlsInsideTheWindow)
 {
     LoadBrindleResources();
-    const std::pair<UINT, const char*> templates[] = {{IDD_BRINDLE_DIALOG, "template_main"},
-                                                      {IDD_SETUP, "template_setup"},
-                                                      {IDD_FOLIO_EDIT, "template_folio_edit"},
-                                                      {IDD_ABOUTBOX, "template_about"}};
-    for (auto [id, picture] : templates)
+    for (auto [id, picture] : kTemplates)
     {
         SCOPED_TRACE(picture);
         CDialogEx dialog(id);
