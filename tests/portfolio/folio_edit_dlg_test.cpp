@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -542,6 +543,20 @@ TEST_F(FolioEditTest, FailedSaveShowsItsMessageAndLosesNothing)
     Close();
     EXPECT_EQ(File(), "0|FOLIO|A||\n0|SEC|MSFT||\n1|FOLIO|NewFolio 2||\n1|SEC|- comment||Symbol: "
                       "Not Empty. Use dash as first char for a comment row.\n");
+}
+
+// F1 opens the help file with the desktop's program and counts as handled.
+TEST_F(FolioEditTest, F1OpensTheHelpFile)
+{
+    const std::filesystem::path bin = dir / "bin";
+    std::filesystem::create_directory(bin);
+    dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"" + (dir / "opened").string() + "\"\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+    Open(kThree, 0);
+    PressKey(VK_F1, 0, dialog->folioList.Handle());
+    EXPECT_EQ(dir.Read("opened"), "Brindle.chm\n");
+    EXPECT_FALSE(dialog->IsEnded());
 }
 
 // Run modally as the main window does: Enter with no editor open closes.
