@@ -50,6 +50,16 @@ std::vector<std::size_t> SecLinePositions(const DataStore& store, unsigned folio
     return positions;
 }
 
+std::optional<std::string_view> SecSymbolOf(std::string_view secLine)
+{
+    constexpr std::string_view kSecMarker = "|SEC|";
+    const std::size_t marker = secLine.find(kSecMarker);
+    if (marker == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view symbol = secLine.substr(marker + kSecMarker.size());
+    return symbol.substr(0, symbol.find('|'));
+}
+
 TextLines SecLinesOf(const DataStore& store, unsigned folioNumber)
 {
     TextLines lines;

@@ -38,6 +38,10 @@ std::string SecLinePrefix(unsigned folioNumber);
 // Positions in folioLines of the SEC lines of portfolio n, in list order.
 std::vector<std::size_t> SecLinePositions(const DataStore& store, unsigned folioNumber);
 
+// The symbol of a SEC line: the text after its first "|SEC|" up to the next
+// "|" or the end; nothing when the line has no "|SEC|".
+std::optional<std::string_view> SecSymbolOf(std::string_view secLine);
+
 // The SEC lines of portfolio n, in list order.
 TextLines SecLinesOf(const DataStore& store, unsigned folioNumber);
 

@@ -35,74 +35,6 @@ constexpr ColumnSpec kColumns[] = {
     {u"D% Rng", kRight, 60},  {u"Y% Rng", kRight, 60},
 };
 
-constexpr std::string_view kSecMarker = "|SEC|";
-
-// The symbol of a SEC line: the text after its first "|SEC|" up to the next
-// "|" or the end; nothing when the line has no "|SEC|".
-std::optional<std::string_view> SecSymbolOf(std::string_view secLine)
-{
-    const std::size_t marker = secLine.find(kSecMarker);
-    if (marker == std::string_view::npos)
-        return std::nullopt;
-    std::string_view symbol = secLine.substr(marker + kSecMarker.size());
-    return symbol.substr(0, symbol.find('|'));
-}
-
-// The first stored line of each symbol, by the symbol's key (symbol and
-// "|"), so that a fill finds every row's line at once instead of scanning
-// symbolLines per row. Open addressing over the line positions.
-class FirstLineIndex
-{
-public:
-    explicit FirstLineIndex(const TextLines& stored) : lines(stored)
-    {
-        std::size_t size = 16;
-        while (size < stored.size() * 2)
-            size *= 2;
-        slots.assign(size, kEmpty);
-        for (std::size_t position = 0; position < stored.size(); ++position)
-        {
-            const std::string_view key = SymbolKeyOf(stored[position]);
-            if (!key.ends_with('|'))
-                continue; // a line without "|" belongs to no symbol
-            std::size_t& slot = slots[SlotIndex(key)];
-            if (slot == kEmpty)
-                slot = position; // a later duplicate does not displace the first
-        }
-    }
-
-    // The first line that begins with `key` (a symbol followed by "|").
-    std::optional<std::string_view> Find(std::string_view key) const
-    {
-        const std::size_t position = slots[SlotIndex(key)];
-        if (position == kEmpty)
-            return std::nullopt;
-        return std::string_view(lines[position]);
-    }
-
-private:
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-
-    // The slot that holds `key`, or the empty one where it would go.
-    std::size_t SlotIndex(std::string_view key) const
-    {
-        std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-        for (const char c : key)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask)
-        {
-            // The key ends with its only "|", so a line that begins with it
-            // has it as its own key.
-            if (slots[i] == kEmpty || lines[slots[i]].starts_with(key))
-                return i;
-        }
-    }
-
-    const TextLines& lines;
-    std::vector<std::size_t> slots;
-};
-
 // FormatPriceText of a field whose number is known.
 std::u16string PriceText(std::string_view field, double number)
 {
@@ -166,15 +98,11 @@ void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
     SetRedraw(false);
     DeleteAllItems();
     cellColours.clear();
-    const std::string prefix = SecLinePrefix(folio);
     const FirstLineIndex firstLines(store.symbolLines);
     std::string key;
-    for (std::size_t position = 0; position < store.folioLines.size(); ++position)
+    for (const std::size_t position : SecLinePositions(store, folio))
     {
-        const std::string& line = store.folioLines[position];
-        if (!line.starts_with(prefix))
-            continue;
-        const std::optional<std::string_view> symbol = SecSymbolOf(line);
+        const std::optional<std::string_view> symbol = SecSymbolOf(store.folioLines[position]);
         if (!symbol)
             continue;
         key.assign(*symbol).append("|");

@@ -4,6 +4,7 @@
 #include "platform/text/code_page.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -13,7 +14,7 @@ namespace
 TextLines::iterator KeepFirstLineOf(TextLines& lines, std::string_view key)
 {
     const auto matches = [key](const std::string& line) { return line.starts_with(key); };
-    const auto first = std::find_if(lines.begin(), lines.end(), matches);
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(FirstLineOfKey(lines, key));
     if (first != lines.end())
         lines.erase(std::remove_if(std::next(first), lines.end(), matches), lines.end());
     return first;
@@ -66,14 +67,62 @@ bool SaveSymbolData(const DataStore& store)
     return SaveTextLines(kSymbolDataFileName, store.symbolLines);
 }
 
+std::size_t FirstLineOfKey(const TextLines& lines, std::string_view key)
+{
+    const auto first =
+        std::find_if(lines.begin(), lines.end(),
+                     [key](const std::string& line) { return line.starts_with(key); });
+    return static_cast<std::size_t>(first - lines.begin());
+}
+
+FirstLineIndex::FirstLineIndex(const TextLines& stored) : lines(stored)
+{
+    std::size_t size = 16;
+    while (size < stored.size() * 2)
+        size *= 2;
+    slots.assign(size, kEmpty);
+    for (std::size_t position = 0; position < stored.size(); ++position)
+    {
+        const std::string_view key = SymbolKeyOf(stored[position]);
+        if (!key.ends_with('|'))
+            continue; // a line without "|" belongs to no symbol
+        std::size_t& slot = slots[SlotIndex(key)];
+        if (slot == kEmpty)
+            slot = position; // a later duplicate does not displace the first
+    }
+}
+
+std::optional<std::string_view> FirstLineIndex::Find(std::string_view key) const
+{
+    const std::size_t position = slots[SlotIndex(key)];
+    if (position == kEmpty)
+        return std::nullopt;
+    return std::string_view(lines[position]);
+}
+
+std::size_t FirstLineIndex::SlotIndex(std::string_view key) const
+{
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (const char c : key)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask)
+    {
+        // The key ends with its only "|", so a line that begins with it has
+        // it as its own key.
+        if (slots[i] == kEmpty || lines[slots[i]].starts_with(key))
+            return i;
+    }
+}
+
 std::optional<std::string> FindSymbolLine(const DataStore& store, std::string_view symbol)
 {
-    for (const std::string& line : store.symbolLines)
-    {
-        if (line.size() > symbol.size() && line.starts_with(symbol) && line[symbol.size()] == '|')
-            return line;
-    }
-    return std::nullopt;
+    std::string key(symbol);
+    key += '|';
+    const std::size_t position = FirstLineOfKey(store.symbolLines, key);
+    if (position == store.symbolLines.size())
+        return std::nullopt;
+    return store.symbolLines[position];
 }
 
 void ReplaceSymbolLine(DataStore& store, std::string newLine)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Positions of the fields in a quote line.
 namespace QuoteField
@@ -48,8 +49,36 @@ bool LoadSymbolData(DataStore& store);
 // Writes symbolLines to symboldata.txt; true when all of it was written.
 bool SaveSymbolData(const DataStore& store);
 
-// The first line of symbolLines that begins with `symbol` followed by "|"
-// (byte for byte, case-sensitive), or nothing.
+// A symbol's stored line is the first line that begins with its key (the
+// symbol followed by "|", byte for byte, case-sensitive); later lines of
+// the same key are left-overs that the next store of the symbol removes.
+
+// The position in `lines` of the first line that begins with `key`, or
+// lines.size() when there is none.
+std::size_t FirstLineOfKey(const TextLines& lines, std::string_view key);
+
+// The same answer for many keys at once: built in one pass over the lines,
+// so that filling a grid finds every row's line without scanning the lines
+// per row. Holds a reference to `lines`, which must not change meanwhile.
+class FirstLineIndex
+{
+public:
+    explicit FirstLineIndex(const TextLines& stored);
+
+    // The first line that begins with `key` (a symbol followed by "|").
+    std::optional<std::string_view> Find(std::string_view key) const;
+
+private:
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+
+    // The slot that holds `key`, or the empty one where it would go.
+    std::size_t SlotIndex(std::string_view key) const;
+
+    const TextLines& lines;
+    std::vector<std::size_t> slots; // open addressing over line positions
+};
+
+// The stored line of `symbol`, or nothing.
 std::optional<std::string> FindSymbolLine(const DataStore& store, std::string_view symbol);
 
 // Stores `newLine` whole as the line of its symbol: it takes the place of

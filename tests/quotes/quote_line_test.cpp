@@ -201,3 +201,25 @@ TEST(FormatTimeHMS, AMomentBeyondTheCalendarGivesNoText)
 }
 
 } // namespace
+
+// The index the grid fills from and the scan the line store uses agree on
+// which line is a symbol's: the first that begins with its key.
+TEST(FirstLineIndex, AgreesWithTheLineStoreForEveryKey)
+{
+    const TextLines lines = {"IBM|1",  "IB|2", "IBM|3", "X",     "MSFT",
+                             "MSFT|4", "|5",   "ibm|6", "IBMX|7"};
+    const FirstLineIndex index(lines);
+    for (const std::string_view key : {"IBM|", "IB|", "X|", "MSFT|", "|", "ibm|", "IBMX|", "Q|"})
+    {
+        SCOPED_TRACE(key);
+        const std::size_t position = FirstLineOfKey(lines, key);
+        const std::optional<std::string_view> found = index.Find(key);
+        ASSERT_EQ(found.has_value(), position < lines.size());
+        if (found)
+        {
+            EXPECT_EQ(*found, lines[position]);
+        }
+    }
+    EXPECT_EQ(index.Find("IBM|"), std::optional<std::string_view>("IBM|1"));
+    EXPECT_FALSE(index.Find("X|")) << "a line without a bar belongs to no symbol";
+}
