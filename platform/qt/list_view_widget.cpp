@@ -59,6 +59,22 @@ Qt::Alignment AlignmentOf(int format)
     }
 }
 
+// A header caption wider than its item starts at the item's left edge and
+// ends in "...", as a column header does on the desktop, rather than losing
+// its first letters under right or centred alignment.
+void FitHeaderText(QStyleOptionHeader& option, const QWidget& widget)
+{
+    const QStyle& style = *widget.style();
+    const int margin = style.pixelMetric(QStyle::PM_HeaderMargin, &option, &widget);
+    const int available =
+        style.subElementRect(QStyle::SE_HeaderLabel, &option, &widget).width() - margin;
+    const QFontMetrics metrics(widget.font());
+    if (metrics.horizontalAdvance(option.text) <= available)
+        return;
+    option.text = metrics.elidedText(option.text, Qt::ElideRight, std::max(available, 0));
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
 // Draws what the list's paint pass hands over.
 class PainterTarget final : public PaintTarget
 {
@@ -161,6 +177,7 @@ public:
         option.sortIndicator = (format & HDF_SORTUP)     ? QStyleOptionHeader::SortUp
                                : (format & HDF_SORTDOWN) ? QStyleOptionHeader::SortDown
                                                          : QStyleOptionHeader::None;
+        FitHeaderText(option, widget);
         painter.save();
         painter.setFont(widget.font());
         widget.style()->drawControl(QStyle::CE_Header, &option, &painter, &widget);
@@ -367,6 +384,7 @@ void ListViewWidget::paintEvent(QPaintEvent*)
         option.text = ToQString(header.ItemText(dragged));
         option.textAlignment = AlignmentOf(header.ItemFormat(dragged));
         option.state |= QStyle::State_Sunken | QStyle::State_Horizontal;
+        FitHeaderText(option, *this);
         painter.save();
         painter.setOpacity(0.7);
         style()->drawControl(QStyle::CE_Header, &option, &painter, this);
