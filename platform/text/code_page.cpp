@@ -11,14 +11,6 @@ std::u16string DecodeAnsi(std::string_view bytes)
     return text;
 }
 
-std::string EncodeAnsi(std::u16string_view text)
-{
-    std::string bytes(text.size(), '\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
-    return bytes;
-}
-
 namespace
 {
 bool IsHigh(char16_t c)
@@ -42,6 +34,25 @@ void AppendUtf16(std::u16string& out, char32_t cp)
     out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
 }
 } // namespace
+
+std::string EncodeAnsi(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] <= 0xFF)
+        {
+            bytes.push_back(static_cast<char>(text[i]));
+            continue;
+        }
+        // A surrogate pair is one character: one "?" for it.
+        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]))
+            ++i;
+        bytes.push_back('?');
+    }
+    return bytes;
+}
 
 std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes)
 {
