@@ -1,11 +1,14 @@
 #include "app/brindle_app.h"
 
-#include "mainwnd/brindle_dlg.h"
+#include "app/demo.h"
+#include "app/driven_dlg.h"
+#include "app/scripted_run.h"
 #include "platform/inet/internet.h"
 #include "platform/process/single_instance.h"
 #include "platform/profile/profile_store.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/message_box.h"
+#include "res/resource.h"
 
 #include <cstdio>
 #include <memory>
@@ -31,23 +34,41 @@ void CBrindleApp::LoadSettings()
 
 bool CBrindleApp::InitInstance()
 {
-    // The lock lives until the process ends, as a mutex handle never closed.
-    static std::unique_ptr<platform::InstanceLock> instanceLock;
-    instanceLock = std::make_unique<platform::InstanceLock>(kInstanceMutexName);
-    if (!instanceLock->Acquired())
+    // A run from the command line and the demo keep to files of their own:
+    // they neither hand over to the copy on the screen nor keep it out.
+    const bool scripted = options.Scripted();
+    if (!scripted && !options.demo)
     {
-        platform::RaiseWindowByCaption(kMainWindowCaption);
-        return false;
+        // The lock lives until the process ends, as a mutex handle never closed.
+        static std::unique_ptr<platform::InstanceLock> instanceLock;
+        instanceLock = std::make_unique<platform::InstanceLock>(kInstanceMutexName);
+        if (!instanceLock->Acquired())
+        {
+            platform::RaiseWindowByCaption(kMainWindowCaption);
+            return false;
+        }
     }
     if (!startupNote.empty())
         std::fputs(startupNote.c_str(), stderr);
 
     SetProfileName(platform::ProgramBaseName(kMainWindowCaption));
     SetRegistryKey(kRegistryKeyWord);
+    if (options.demo)
+        DemoEnvironment::WriteSettings(platform::AppProfile());
     LoadSettings();
 
+    if (scripted)
     {
-        CBrindleDlg dialog(dataStore, settings);
+        exitCode = RunScripted(options, dataStore, settings);
+        return false;
+    }
+    {
+        // The demo shows the program at work at once: quotes are asked for
+        // as soon as the window is open.
+        CDrivenBrindleDlg dialog(
+            dataStore, settings, nullptr,
+            options.demo ? std::function<void()>([&dialog] { dialog.Click(IDC_PRICE_REFRESH); })
+                         : std::function<void()>());
         mainWindow = &dialog;
         dialog.DoModal();
         mainWindow = nullptr;

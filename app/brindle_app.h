@@ -2,6 +2,7 @@
 // location, the settings, and the main dialog run modally.
 #pragma once
 
+#include "app/command_line.h"
 #include "datastore/data_store.h"
 #include "platform/ui/win_app.h"
 #include "settings/app_settings.h"
@@ -25,6 +26,9 @@ public:
     AppSettings settings;
     // Printed on standard error once this copy knows it is the only one.
     std::string startupNote;
+    // What the command line asks of this run, and the exit code it ends with.
+    CommandLine options;
+    int exitCode = kExitOk;
 };
 
 // The one application object.

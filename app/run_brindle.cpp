@@ -1,4 +1,7 @@
 #include "app/brindle_app.h"
+#include "app/console.h"
+#include "app/data_folder.h"
+#include "app/demo.h"
 
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
@@ -12,12 +15,6 @@
 
 namespace
 {
-
-constexpr const char* kUsage =
-    "usage: brindle [--headless] [--help] [--version]\n"
-    "  --headless  run without a screen; SIGINT or SIGTERM closes the main window\n"
-    "  --help      print this text and exit\n"
-    "  --version   print the program's version and exit\n";
 
 // Receives the termination signals on the user-interface thread and closes
 // the main window, so that a headless run ends the way a user closes the
@@ -74,34 +71,58 @@ void StartSignalWatcher(const sigset_t& signals, platform::HWND target)
 
 int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
 {
-    bool headless = false;
-    for (int i = 1; i < argc; ++i)
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    if (!parsed.error.empty())
     {
-        const std::string_view argument = argv[i];
-        if (argument == "--headless")
-        {
-            headless = true;
-        }
-        else if (argument == "--help")
-        {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        else if (argument == "--version")
-        {
-            std::printf("brindle %s\n", std::string(ProgramVersion()).c_str());
-            return 0;
-        }
-        else
-        {
-            std::fprintf(stderr, "brindle: unknown option '%s'\n%s", argv[i], kUsage);
-            return 2;
-        }
+        SayToUser(parsed.error);
+        std::fputs(std::string(UsageText()).c_str(), stderr);
+        return kExitUsage;
+    }
+    CommandLine options = parsed.options;
+    // The demo shows data at once: printed, it is refreshed first.
+    if (options.demo && options.print != PrintFormat::None && options.refresh.empty())
+        options.refresh = {RefreshKind::Quotes, RefreshKind::Index};
+    if (options.help)
+    {
+        std::fputs(std::string(UsageText()).c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.version)
+    {
+        std::printf("brindle %s\n", std::string(ProgramVersion()).c_str());
+        return kExitOk;
     }
 
+    // Blocked before any thread starts (the demo's services, the screen).
     const sigset_t signals = BlockTerminationSignals();
+
+    std::unique_ptr<DemoEnvironment> demo;
+    std::string folderError;
+    if (options.demo)
+    {
+        try
+        {
+            demo = std::make_unique<DemoEnvironment>();
+        }
+        catch (const std::exception& error)
+        {
+            SayToUser(error.what());
+            return kExitFailed;
+        }
+        EnterDataFolder(demo->Folder(), false, folderError);
+    }
+    else if (options.desktop)
+        EnterDataFolder(DesktopDataFolder(), true, folderError);
+    else if (options.dataDir)
+        EnterDataFolder(*options.dataDir, false, folderError);
+    if (!folderError.empty())
+    {
+        SayToUser(folderError);
+        return kExitUsage;
+    }
+
     std::shared_ptr<void> screen;
-    if (!headless)
+    if (!options.headless && !options.Scripted())
     {
         std::string whyNot = "this build has no screen backend";
         if (openScreen)
@@ -113,6 +134,7 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     SignalWindow signalWindow;
     signalWindow.Create(platform::CreateParams{.parent = platform::HWND_MESSAGE});
     StartSignalWatcher(signals, signalWindow.Handle());
+    theApp.options = options;
     theApp.InitInstance();
-    return 0;
+    return theApp.exitCode;
 }

@@ -140,6 +140,15 @@ int CReportGrid::FirstShownColumn() const
     return -1;
 }
 
+std::vector<int> CReportGrid::ShownColumns() const
+{
+    std::vector<int> shown;
+    for (int column : GetColumnOrderArray())
+        if (IsColumnShown(column))
+            shown.push_back(column);
+    return shown;
+}
+
 int CReportGrid::HiddenColumnCount() const
 {
     return static_cast<int>(std::count_if(columnTraits.begin(), columnTraits.end(),

@@ -59,6 +59,8 @@ public:
     virtual bool IsColumnNeverShown(int column) const;
     // The first shown column in display order, or -1.
     virtual int FirstShownColumn() const;
+    // Every shown column, in display order.
+    std::vector<int> ShownColumns() const;
     // Column 0: empty title, never shown. Returns its index (0) or -1.
     virtual int AddHiddenFirstColumn();
     virtual void AttachColumnTrait(int column, std::unique_ptr<CColumnTrait> trait);
@@ -244,3 +246,8 @@ private:
     int trackingColumn = -1;
     bool internalWidthChange = false;
 };
+
+// Appends a cell's text to a tab-separated table line: a tab or line break
+// of its own becomes a blank, so that it cannot split the cell into other
+// columns or rows.
+void AppendTableCell(std::u16string& out, std::u16string_view text);

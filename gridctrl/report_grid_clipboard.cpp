@@ -5,18 +5,11 @@
 
 using namespace platform;
 
-namespace
-{
-
-// A cell's text inside a table line: a tab or line break of its own would
-// split it into other columns or rows.
 void AppendTableCell(std::u16string& out, std::u16string_view text)
 {
     for (const char16_t unit : text)
         out.push_back(unit == u'\t' || unit == u'\r' || unit == u'\n' ? u' ' : unit);
 }
-
-} // namespace
 
 std::u16string CReportGrid::SelectionText() const
 {
@@ -28,10 +21,7 @@ std::u16string CReportGrid::SelectionText() const
     if (selected.size() == 1 && focusColumn >= 0 && focusColumn < GetColumnCount())
         return GetItemText(selected.front(), focusColumn);
 
-    std::vector<int> shown;
-    for (int column : GetColumnOrderArray())
-        if (IsColumnShown(column))
-            shown.push_back(column);
+    const std::vector<int> shown = ShownColumns();
     std::u16string copied;
     const auto appendLine = [&](auto&& cellText)
     {

@@ -83,6 +83,11 @@ public:
     std::int32_t IndexPending() const { return topPending; }
     bool SymbolDataDirty() const { return symbolDataDirty; }
     const myGridCtrl& QuoteGrid() const { return quoteGrid; }
+    const AvBatchCounters& AlphaVantageBatch() const { return avBatch; }
+
+    // Fills the grid again with the active portfolio and the quote data
+    // received so far.
+    void RefreshGrid();
 
 private:
     // The close steps: symbol data (when any arrived), the placement, then
@@ -104,7 +109,6 @@ private:
     void OnRequestFailed(const HttpRequest& request);
     void FinishGridReply(Slots& slots, std::u16string_view remainingFormat, bool finnHub);
     void FinishIndexReply(RequestSlot& slot);
-    void RefreshGrid();
     void SetStatusTime(std::u16string_view prefix = {});
     ErrorDisplay Display() const;
     std::int32_t TopSource() const;

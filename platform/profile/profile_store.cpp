@@ -386,6 +386,15 @@ std::unique_ptr<ProfileStore>& AppProfileSlot()
 }
 } // namespace
 
+std::unique_ptr<ProfileStore> ProfileStore::DetachedCopy() const
+{
+    auto copy = std::make_unique<ProfileStore>(*this);
+    copy->file.clear();
+    copy->unreadable = false;
+    copy->pending.clear();
+    return copy;
+}
+
 ProfileStore& AppProfile()
 {
     auto& store = AppProfileSlot();

@@ -58,6 +58,10 @@ public:
     bool WriteProfileBinary(std::u16string_view section, std::u16string_view name,
                             const Bytes& value);
 
+    // A store holding the same values without a file: whatever is written
+    // to it stays in memory.
+    std::unique_ptr<ProfileStore> DetachedCopy() const;
+
     // Removes a section with all its values.
     bool DeleteSection(std::u16string_view section);
 
