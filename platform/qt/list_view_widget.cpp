@@ -16,11 +16,14 @@
 #include <QScrollBar>
 #include <QStaticText>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace platform::qt
 {
@@ -90,15 +93,27 @@ public:
     {
         const QRect rect = ToQRect(cell.rect);
         painter.fillRect(rect, ToQColor(cell.backColour));
-        if (gridLines)
+        if (gridLines && !rect.isEmpty())
+            AddGridLines(rect);
+        int textLeft = rect.left();
+        if (cell.checkState >= 0)
         {
-            // One-pixel fills: much cheaper than stroked lines.
-            painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), kGridLineColour);
-            painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kGridLineColour);
+            const QRect box = ToQRect(CheckBoxRect(cell.rect));
+            if (box.right() < rect.right())
+            {
+                QStyleOptionButton option;
+                option.initFrom(&widget);
+                option.rect = box;
+                option.state = QStyle::State_Enabled |
+                               (cell.checkState ? QStyle::State_On : QStyle::State_Off);
+                widget.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter,
+                                              &widget);
+            }
+            textLeft = box.right() + 1;
         }
         if (cell.text.empty())
             return;
-        const int available = rect.width() - 2 * kCellPadding;
+        const int available = rect.right() + 1 - textLeft - 2 * kCellPadding;
         if (available <= 0)
             return;
         const QFont* font = &baseFont;
@@ -121,7 +136,7 @@ public:
         // Texts of the list's own font are shaped once and kept: a grid
         // repeats the same few texts in every paint.
         QString text = ToQString(cell.text);
-        const ShapedText* shaped = cell.font ? nullptr : cache.Find(text, *metrics);
+        ShapedText* shaped = cell.font ? nullptr : cache.Find(text, *metrics);
         int width = shaped ? shaped->width : metrics->horizontalAdvance(text);
         if (width > available)
         {
@@ -129,32 +144,50 @@ public:
             shaped = cell.font ? nullptr : cache.Find(text, *metrics);
             width = shaped ? shaped->width : metrics->horizontalAdvance(text);
         }
-        int x = rect.left() + kCellPadding;
+        int x = textLeft + kCellPadding;
         switch (cell.format & LVCFMT_JUSTIFYMASK)
         {
         case LVCFMT_RIGHT:
             x = rect.right() + 1 - kCellPadding - width;
             break;
         case LVCFMT_CENTER:
-            x = rect.left() + (rect.width() - width) / 2;
+            x = textLeft + (rect.right() + 1 - textLeft - width) / 2;
             break;
         default:
             break;
         }
         const int top = rect.top() + (rect.height() - metrics->height()) / 2;
         if (shaped)
-            painter.drawStaticText(QPoint(x, top), shaped->text);
+            painter.drawImage(QPoint(x - 1, top),
+                              cache.Picture(*shaped, ToQColor(cell.textColour).rgb(),
+                                            ToQColor(cell.backColour).rgb(), *metrics,
+                                            widget.devicePixelRatioF()));
         else
             painter.drawText(QPoint(x, top + metrics->ascent()), text);
     }
 
-    void FocusRect(const RECT& r) override
+    // Focus rectangles go over the grid lines: both are drawn once the
+    // cells are.
+    void FocusRect(const RECT& r) override { focusRects.push_back(ToQRect(r)); }
+
+    // Draws the grid lines and focus rectangles gathered from the cells.
+    void Finish()
     {
+        // One-pixel fills, one per run of touching cells: much cheaper than
+        // stroked lines or two fills per cell.
+        for (const QRect& line : verticalLines)
+            painter.fillRect(line, kGridLineColour);
+        for (const QRect& line : horizontalLines)
+            painter.fillRect(line, kGridLineColour);
+        verticalLines.clear();
+        horizontalLines.clear();
         QPen pen(Qt::black);
         pen.setStyle(Qt::DotLine);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(ToQRect(r).adjusted(0, 0, -1, -1));
+        for (const QRect& rect : focusRects)
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        focusRects.clear();
     }
 
     void EmptyText(std::u16string_view text, const RECT& r) override
@@ -170,13 +203,13 @@ public:
         QStyleOptionHeader option;
         option.initFrom(&widget);
         option.rect = ToQRect(r);
-        option.text = ToQString(text);
         option.textAlignment = AlignmentOf(format);
         option.state |= QStyle::State_Raised | QStyle::State_Horizontal;
         option.orientation = Qt::Horizontal;
         option.sortIndicator = (format & HDF_SORTUP)     ? QStyleOptionHeader::SortUp
                                : (format & HDF_SORTDOWN) ? QStyleOptionHeader::SortDown
                                                          : QStyleOptionHeader::None;
+        option.text = ToQString(text);
         FitHeaderText(option, widget);
         painter.save();
         painter.setFont(widget.font());
@@ -184,30 +217,75 @@ public:
         painter.restore();
     }
 
-    void GroupHeader(int, const RECT& r, std::u16string_view header, UINT) override
+    void GroupHeader(int, const RECT& r, std::u16string_view header, UINT state) override
     {
         const QRect rect = ToQRect(r);
+        const QColor blue(0x1e, 0x39, 0x87);
+        int textLeft = rect.left() + kCellPadding;
+        if (state & LVGS_COLLAPSIBLE)
+        {
+            // The collapse button: pointing right while the group is
+            // collapsed, down while it is open.
+            const QRect button = ToQRect(GroupButtonRect(r));
+            QStyleOption option;
+            option.initFrom(&widget);
+            option.rect = button.adjusted(1, 1, -1, -1);
+            option.palette.setColor(QPalette::ButtonText, blue);
+            option.palette.setColor(QPalette::WindowText, blue);
+            widget.style()->drawPrimitive((state & LVGS_COLLAPSED) ? QStyle::PE_IndicatorArrowRight
+                                                                   : QStyle::PE_IndicatorArrowDown,
+                                          &option, &painter, &widget);
+            textLeft = button.right() + 1 + kPartMargin;
+        }
         QFont font = widget.font();
         font.setBold(true);
         painter.setFont(font);
         currentFont = nullptr;
-        const QColor blue(0x1e, 0x39, 0x87);
+        const QFontMetrics metrics(font);
         painter.setPen(blue);
-        const QRect textRect = rect.adjusted(kCellPadding, 0, -kCellPadding, -4);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
-                         ToQString(header));
-        const int textWidth = QFontMetrics(font).horizontalAdvance(ToQString(header));
-        const int lineY = textRect.bottom() - QFontMetrics(font).height() / 2;
-        painter.setPen(QColor(0xc0, 0xd0, 0xe8));
-        painter.drawLine(textRect.left() + textWidth + kCellPadding, lineY, rect.right() - 4,
-                         lineY);
+        const QRect textRect(textLeft, rect.top(),
+                             std::max(0, rect.right() - kCellPadding - textLeft), rect.height());
+        const QString text =
+            metrics.elidedText(ToQString(header), Qt::ElideRight, textRect.width());
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        // A rule from the text to the right end, through its middle.
+        const int textWidth = metrics.horizontalAdvance(text);
+        const int lineY = rect.top() + rect.height() / 2;
+        const int lineLeft = textLeft + textWidth + kCellPadding;
+        if (lineLeft < rect.right() - 4)
+        {
+            painter.setPen(QColor(0xc0, 0xd0, 0xe8));
+            painter.drawLine(lineLeft, lineY, rect.right() - 4, lineY);
+        }
     }
 
 private:
+    // The right and bottom edges of a cell join the line of the cell
+    // before it in the same column or row when they touch.
+    void AddGridLines(const QRect& rect)
+    {
+        const QRect right(rect.right(), rect.top(), 1, rect.height());
+        auto column = std::find_if(verticalLines.rbegin(), verticalLines.rend(),
+                                   [&](const QRect& line) { return line.x() == right.x(); });
+        if (column != verticalLines.rend() && column->bottom() + 1 == right.top())
+            column->setBottom(right.bottom());
+        else
+            verticalLines.push_back(right);
+        const QRect bottom(rect.left(), rect.bottom(), rect.width(), 1);
+        if (!horizontalLines.empty() && horizontalLines.back().y() == bottom.y() &&
+            horizontalLines.back().right() + 1 == bottom.left())
+            horizontalLines.back().setRight(bottom.right());
+        else
+            horizontalLines.push_back(bottom);
+    }
+
     QPainter& painter;
     QWidget& widget;
     TextCache& cache;
     bool gridLines;
+    std::vector<QRect> verticalLines;
+    std::vector<QRect> horizontalLines;
+    std::vector<QRect> focusRects;
     const QFont baseFont;
     const QFontMetrics baseMetrics;
     const QFont* currentFont = nullptr;
@@ -237,7 +315,7 @@ void TextCache::UseFont(const QFont& newFont)
     entries.clear();
 }
 
-const ShapedText* TextCache::Find(const QString& text, const QFontMetrics& metrics)
+ShapedText* TextCache::Find(const QString& text, const QFontMetrics& metrics)
 {
     auto it = entries.find(text);
     if (it != entries.end())
@@ -250,6 +328,36 @@ const ShapedText* TextCache::Find(const QString& text, const QFontMetrics& metri
     shaped.text.prepare(QTransform(), font);
     shaped.width = metrics.horizontalAdvance(text);
     return &entries.insert(text, std::move(shaped)).value();
+}
+
+const QImage& TextCache::Picture(ShapedText& shaped, QRgb text, QRgb back,
+                                 const QFontMetrics& metrics, qreal pixelRatio)
+{
+    for (const ShapedText::Picture& picture : shaped.pictures)
+        if (picture.text == text && picture.back == back &&
+            picture.image.devicePixelRatio() == pixelRatio)
+            return picture.image;
+    const QSize size(shaped.width + 2, metrics.height());
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(back);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(QColor(text));
+        painter.drawStaticText(QPoint(1, 0), shaped.text);
+    }
+    ShapedText::Picture picture{text, back, std::move(image)};
+    // A text seen over more backgrounds than kept replaces its oldest.
+    if (shaped.pictures.size() < kPicturesPerText)
+    {
+        shaped.pictures.push_back(std::move(picture));
+        return shaped.pictures.back().image;
+    }
+    ShapedText::Picture& replaced = shaped.pictures[shaped.nextPicture];
+    shaped.nextPicture = (shaped.nextPicture + 1) % kPicturesPerText;
+    replaced = std::move(picture);
+    return replaced.image;
 }
 
 ListViewWidget::ListViewWidget(HWND handle, WindowMirror& windowMirror, QWidget* parent)
@@ -372,6 +480,7 @@ void ListViewWidget::paintEvent(QPaintEvent*)
         PainterTarget target(painter, *this, textCache,
                              (list->GetExtendedStyle() & LVS_EX_GRIDLINES) != 0);
         list->Paint(&target);
+        target.Finish();
     }
     // A header item being dragged to a new place follows the mouse.
     if (const int dragged = list->GetHeaderCtrl()->DraggingItem(); dragged >= 0)

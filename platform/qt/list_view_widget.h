@@ -9,8 +9,11 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QStaticText>
 #include <QWidget>
+
+#include <vector>
 
 class QFontMetrics;
 class QScrollBar;
@@ -25,10 +28,21 @@ namespace platform::qt
 
 class WindowMirror;
 
+// A text shaped in the list's font, and drawn over the few backgrounds it
+// appeared on: a grid cell's text sits on a plain background, so a ready
+// picture of it is copied instead of blending its glyphs in every paint.
 struct ShapedText
 {
+    struct Picture
+    {
+        QRgb text = 0;
+        QRgb back = 0;
+        QImage image;
+    };
     QStaticText text;
     int width = 0;
+    std::vector<Picture> pictures;
+    std::size_t nextPicture = 0;
 };
 
 // Texts shaped in the list's font, kept between paints (bounded).
@@ -37,10 +51,15 @@ class TextCache
 public:
     // Empties the cache when the font differs from the last one used.
     void UseFont(const QFont& font);
-    const ShapedText* Find(const QString& text, const QFontMetrics& metrics);
+    ShapedText* Find(const QString& text, const QFontMetrics& metrics);
+    // The text drawn in `text` over `back`, one pixel of background on each
+    // side; as tall as a line of the font.
+    const QImage& Picture(ShapedText& shaped, QRgb text, QRgb back, const QFontMetrics& metrics,
+                          qreal pixelRatio);
 
 private:
-    static constexpr int kMaxEntries = 4096;
+    static constexpr int kMaxEntries = 2048;
+    static constexpr std::size_t kPicturesPerText = 3;
     QFont font;
     QHash<QString, ShapedText> entries;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -111,7 +112,8 @@ TEST_F(QuoteGridTest, SetupBuildsSeventeenColumnsAndTheColumnState)
         const auto& [caption, format, width] = expected[static_cast<std::size_t>(column - 1)];
         EXPECT_EQ(info.text, caption);
         EXPECT_EQ(info.fmt & 3, format) << column;
-        EXPECT_EQ(info.cx, width) << column;
+        // The given width, or the caption's own where that is wider.
+        EXPECT_EQ(info.cx, std::max(width, MeasureTextWidth(caption) + 12)) << column;
         EXPECT_EQ(info.iSubItem, column);
         EXPECT_TRUE(grid.IsColumnShown(column));
     }

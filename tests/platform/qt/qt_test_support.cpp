@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -33,9 +34,14 @@ std::string ScreenshotPath(const std::string& name)
 
 void SaveScreenshot(QWidget& widget, const std::string& name)
 {
+    SaveImage(widget.window()->grab().toImage(), name);
+}
+
+void SaveImage(const QImage& image, const std::string& name)
+{
     const QString path = QString::fromStdString(ScreenshotPath(name));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    EXPECT_TRUE(widget.window()->grab().save(path, "PNG")) << path.toStdString();
+    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
 }
 
 QtTest::QtTest()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QImage;
 class QWidget;
 
 namespace qt_testing
@@ -23,6 +24,8 @@ std::string ScreenshotPath(const std::string& name);
 
 // Saves a picture of `widget` (its whole window) and checks it was written.
 void SaveScreenshot(QWidget& widget, const std::string& name);
+// Saves a picture made by the test.
+void SaveImage(const QImage& image, const std::string& name);
 
 class QtTest : public ::testing::Test
 {
