@@ -54,7 +54,7 @@ ExternalProject_Add(brindle_fuzzers
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
-foreach(name fh_quote fh52 av_daily profile_store url http_response line_files)
+foreach(name fh_quote fh52 fh52_metric av_daily profile_store url http_response line_files)
   # New inputs go to the build tree; the seeds in the source tree are only read.
   file(MAKE_DIRECTORY ${fuzz_dir}/corpus_${name})
   add_test(NAME fuzz_${name}

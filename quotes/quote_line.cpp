@@ -35,6 +35,19 @@ void StoreSymbolLine(DataStore& store, std::string newLine, Combine combine)
     else
         *first = combine(*first, std::move(newLine));
 }
+
+std::string JoinFields(const QuoteFields& fields)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < QuoteField::count; ++i)
+    {
+        if (i > 0)
+            joined += '|';
+        joined += fields[i];
+    }
+    return joined;
+}
+
 } // namespace
 
 QuoteFields SplitQuoteFields(std::string_view line)
@@ -153,14 +166,24 @@ std::string MergeQuoteFields(std::string_view existing, std::string_view newLine
                                     QuoteField::change, QuoteField::priceTime})
             fields[i] = incoming[i];
     }
-    std::string merged;
-    for (std::size_t i = 0; i < QuoteField::count; ++i)
-    {
-        if (i > 0)
-            merged += '|';
-        merged += fields[i];
-    }
-    return merged;
+    return JoinFields(fields);
+}
+
+void MergeFiftyTwoWeekLine(DataStore& store, std::string newLine)
+{
+    StoreSymbolLine(store, std::move(newLine),
+                    [](const std::string& stored, std::string line)
+                    { return MergeFiftyTwoWeekFields(stored, line); });
+}
+
+std::string MergeFiftyTwoWeekFields(std::string_view existing, std::string_view newLine)
+{
+    QuoteFields fields = SplitQuoteFields(existing);
+    const QuoteFields incoming = SplitQuoteFields(newLine);
+    for (const std::size_t i :
+         {QuoteField::low52, QuoteField::high52, QuoteField::priceTime, QuoteField::dataDate})
+        fields[i] = incoming[i];
+    return JoinFields(fields);
 }
 
 std::string FormatTimeHMS(std::time_t moment)

@@ -96,6 +96,17 @@ void MergeSymbolLine(DataStore& store, std::string newLine);
 // taken from it and the other fields stay.
 std::string MergeQuoteFields(std::string_view existing, std::string_view newLine);
 
+// As ReplaceSymbolLine, but the first stored line becomes
+// MergeFiftyTwoWeekFields(stored, newLine). Used for 52-week values that
+// come without prices.
+void MergeFiftyTwoWeekLine(DataStore& store, std::string newLine);
+
+// 52-week values merged into a stored line, always ten fields: low52,
+// high52, priceTime and dataDate are taken from the new line as a set (so
+// a row never shows the values of two replies side by side); the prices,
+// the day range and yield stay.
+std::string MergeFiftyTwoWeekFields(std::string_view existing, std::string_view newLine);
+
 // The local time of day of `moment` as "%H:%M:%S" (for example 14:07:09),
 // following the TZ in force. Empty for a moment the C library cannot break
 // down. Quote lines hold it as is.

@@ -14,7 +14,8 @@ namespace
 void Usage()
 {
     std::fprintf(stderr, "usage: quotesim [--http-port N] [--https-port N] [--ca-file PATH]\n"
-                         "                [--fh-key KEY] [--av-key KEY]\n"
+                         "                [--fh-key KEY] [--fh-free-key KEY] [--av-key KEY]\n"
+                         "                [--av-limit N]\n"
                          "Ports default to free ones; -1 turns a listener off.\n");
 }
 
@@ -41,8 +42,12 @@ int main(int argc, char** argv)
             config.caFile = value;
         else if (arg == "--fh-key")
             config.finnHubKey = value;
+        else if (arg == "--fh-free-key")
+            config.finnHubFreeKey = value;
         else if (arg == "--av-key")
             config.alphaVantageKey = value;
+        else if (arg == "--av-limit")
+            config.alphaVantageLimit = std::atoi(value.c_str());
         else
         {
             Usage();
@@ -63,8 +68,8 @@ int main(int argc, char** argv)
                     server.HttpsPort());
         std::printf("SSL_CERT_FILE=%s\n", config.caFile.c_str());
         std::printf("BRINDLE_CONNECT_TO=%s\n", server.ConnectTo().c_str());
-        std::printf("FinnHub key: %s  AlphaVantage key: %s\n", config.finnHubKey.c_str(),
-                    config.alphaVantageKey.c_str());
+        std::printf("FinnHub key: %s (free: %s)  AlphaVantage key: %s\n", config.finnHubKey.c_str(),
+                    config.finnHubFreeKey.c_str(), config.alphaVantageKey.c_str());
         std::fflush(stdout);
         int received = 0;
         sigwait(&signals, &received);

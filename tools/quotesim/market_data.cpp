@@ -141,20 +141,111 @@ std::string FinnHubCandleJson(std::string_view symbol, std::time_t from, std::ti
            ",\"v\":" + array([](const DayBar& b) { return std::to_string(b.volume); }) + "}";
 }
 
+namespace
+{
+
+std::string DateText(std::time_t time)
+{
+    std::tm date{};
+    gmtime_r(&time, &date);
+    char day[48];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
+                  date.tm_mday);
+    return day;
+}
+
+// `text` as a JSON string, quotes included.
+std::string JsonString(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Members ("\"name\":value") joined into an object in an order drawn from
+// the symbol and `salt`.
+std::string ShuffledObject(std::vector<std::string> members, std::string_view symbol, int salt)
+{
+    for (size_t i = members.size(); i > 1; --i)
+    {
+        const size_t j =
+            static_cast<size_t>(Noise(symbol, static_cast<long>(i), salt) * static_cast<double>(i));
+        std::swap(members[i - 1], members[j]);
+    }
+    std::string out = "{";
+    for (size_t i = 0; i < members.size(); ++i)
+        out += (i ? "," : "") + members[i];
+    return out + "}";
+}
+
+} // namespace
+
+std::string FinnHubMetricJson(std::string_view symbol, std::time_t now)
+{
+    const std::vector<DayBar> bars = TradingDays(symbol, now - 365 * SECONDS_PER_DAY, now, 400);
+    if (bars.empty())
+        return FinnHubEmptyMetricJson(symbol);
+    const DayBar* highest = &bars.front();
+    const DayBar* lowest = &bars.front();
+    for (const DayBar& bar : bars)
+    {
+        if (bar.high > highest->high)
+            highest = &bar;
+        if (bar.low < lowest->low)
+            lowest = &bar;
+    }
+    const DayBar& latest = bars.back();
+    const auto change = [&](size_t days)
+    {
+        const DayBar& then = bars[bars.size() > days ? bars.size() - 1 - days : 0];
+        return Number((latest.close / then.close - 1.0) * 100.0, "%.4f");
+    };
+    double volume = 0;
+    for (size_t i = bars.size() >= 10 ? bars.size() - 10 : 0; i < bars.size(); ++i)
+        volume += static_cast<double>(bars[i].volume);
+    const std::string metric = ShuffledObject(
+        {"\"10DayAverageTradingVolume\":" + Number(volume / 10.0 / 1e6, "%.5f"),
+         "\"13WeekPriceReturnDaily\":" + change(65), "\"26WeekPriceReturnDaily\":" + change(130),
+         "\"52WeekHigh\":" + Number(highest->high),
+         "\"52WeekHighDate\":\"" + DateText(highest->time) + "\"",
+         "\"52WeekLow\":" + Number(lowest->low),
+         "\"52WeekLowDate\":\"" + DateText(lowest->time) + "\"",
+         "\"52WeekPriceReturnDaily\":" + change(bars.size() - 1),
+         "\"5DayPriceReturnDaily\":" + change(5),
+         "\"beta\":" + Number(0.5 + Noise(symbol, 0, 11), "%.4f"),
+         "\"dividendYieldIndicatedAnnual\":null",
+         "\"marketCapitalization\":" +
+             Number(latest.close * 1000.0 * (1.0 + Noise(symbol, 0, 12)))},
+        symbol, 21);
+    const std::string series =
+        "{\"annual\":{\"currentRatio\":[{\"period\":\"" + DateText(latest.time) +
+        "\",\"v\":" + Number(1.0 + Noise(symbol, 0, 13), "%.4f") + "}]},\"quarterly\":{}}";
+    return ShuffledObject({"\"metric\":" + metric, "\"metricType\":\"all\"", "\"series\":" + series,
+                           "\"symbol\":" + JsonString(symbol)},
+                          symbol, 22);
+}
+
 std::string AlphaVantageCsv(std::string_view symbol, std::time_t now)
 {
     std::vector<DayBar> bars = TradingDays(symbol, now - 200 * SECONDS_PER_DAY, now, 100);
     std::string out = "timestamp,open,high,low,close,volume\r\n";
     for (auto it = bars.rbegin(); it != bars.rend(); ++it)
     {
-        std::tm date{};
-        gmtime_r(&it->time, &date);
-        char day[48];
-        std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1,
-                      date.tm_mday);
-        out += std::string(day) + "," + Number(it->open, "%.4f") + "," + Number(it->high, "%.4f") +
-               "," + Number(it->low, "%.4f") + "," + Number(it->close, "%.4f") + "," +
-               std::to_string(it->volume) + "\r\n";
+        out += DateText(it->time) + "," + Number(it->open, "%.4f") + "," +
+               Number(it->high, "%.4f") + "," + Number(it->low, "%.4f") + "," +
+               Number(it->close, "%.4f") + "," + std::to_string(it->volume) + "\r\n";
     }
     return out;
 }
@@ -174,6 +265,32 @@ std::string AlphaVantageErrorJson()
     return "{\n    \"Error Message\": \"Invalid API call. Please retry or visit the "
            "documentation (https://www.alphavantage.co/documentation/) for "
            "TIME_SERIES_DAILY.\"\n}";
+}
+
+std::string FinnHubEmptyMetricJson(std::string_view symbol)
+{
+    return "{\"metric\":{},\"metricType\":\"all\",\"series\":{},\"symbol\":" + JsonString(symbol) +
+           "}";
+}
+
+std::string FinnHubNoAccessJson()
+{
+    return "{\"error\":\"You don't have access to this resource.\"}";
+}
+
+std::string AlphaVantageInformationJson()
+{
+    return "{\n    \"Information\": \"Thank you for using Alpha Vantage! Our standard API rate "
+           "limit is 25 requests per day. Please subscribe to any of the premium plans at "
+           "https://www.alphavantage.co/premium/ to instantly remove all daily rate limits.\"\n}";
+}
+
+std::string AlphaVantageNoteJson()
+{
+    return "{\n    \"Note\": \"Thank you for using Alpha Vantage! Our standard API call "
+           "frequency is 5 calls per minute and 500 calls per day. Please visit "
+           "https://www.alphavantage.co/premium/ if you would like to target a higher API call "
+           "frequency.\"\n}";
 }
 
 } // namespace quotesim

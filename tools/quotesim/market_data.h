@@ -33,6 +33,12 @@ std::vector<DayBar> TradingDays(std::string_view symbol, std::time_t from, std::
 std::string FinnHubQuoteJson(std::string_view symbol, std::time_t now);
 // FinnHub /api/v1/stock/candle: {"c":[..],"h":[..],"l":[..],"o":[..],"s":"ok","t":[..],"v":[..]}
 std::string FinnHubCandleJson(std::string_view symbol, std::time_t from, std::time_t to);
+// FinnHub /api/v1/stock/metric?metric=all: {"metric":{..},"metricType":"all",
+// "series":{..},"symbol":S} whose 52-week members agree with the candles of
+// the year up to `now` (the highest high and lowest low, and their days).
+// Members, inside "metric" and out, come in an order of their own for each
+// symbol, as the service gives no fixed order.
+std::string FinnHubMetricJson(std::string_view symbol, std::time_t now);
 // AlphaVantage TIME_SERIES_DAILY as CSV, newest day first, 100 days.
 std::string AlphaVantageCsv(std::string_view symbol, std::time_t now);
 
@@ -40,5 +46,14 @@ std::string AlphaVantageCsv(std::string_view symbol, std::time_t now);
 std::string FinnHubEmptyQuoteJson();
 std::string FinnHubNoDataJson();
 std::string AlphaVantageErrorJson();
+std::string FinnHubEmptyMetricJson(std::string_view symbol);
+
+// What FinnHub answers (with status 403) when the key may not have candles.
+std::string FinnHubNoAccessJson();
+
+// AlphaVantage's answers (with status 200) once a key's allowance is spent:
+// for the day ("Information") and for the minute ("Note").
+std::string AlphaVantageInformationJson();
+std::string AlphaVantageNoteJson();
 
 } // namespace quotesim

@@ -201,7 +201,7 @@ int PortOf(int fd)
     return ntohs(address.sin_port);
 }
 
-Answer Route(const Config& config, std::string_view target)
+Answer Route(const Config& config, std::string_view target, std::atomic<int>& alphaVantageServed)
 {
     const size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);
@@ -218,9 +218,11 @@ Answer Route(const Config& config, std::string_view target)
     answer.fault = ParseFault(faultSpec);
     const std::time_t now = std::time(nullptr);
 
-    if (path == "/api/v1/quote" || path == "/api/v1/stock/candle")
+    if (path == "/api/v1/quote" || path == "/api/v1/stock/candle" || path == "/api/v1/stock/metric")
     {
-        if (params["token"] != config.finnHubKey)
+        const std::string& token = params["token"];
+        const bool freeKey = !config.finnHubFreeKey.empty() && token == config.finnHubFreeKey;
+        if (token != config.finnHubKey && !freeKey)
         {
             answer.status = 401;
             answer.body = "{\"error\":\"Invalid API key\"}";
@@ -228,6 +230,14 @@ Answer Route(const Config& config, std::string_view target)
         else if (path == "/api/v1/quote")
             answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyQuoteJson()
                                                                : FinnHubQuoteJson(symbol, now);
+        else if (path == "/api/v1/stock/metric")
+            answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyMetricJson(symbol)
+                                                               : FinnHubMetricJson(symbol, now);
+        else if (freeKey)
+        {
+            answer.status = 403;
+            answer.body = FinnHubNoAccessJson();
+        }
         else
             answer.body = answer.fault.empty || symbol.empty()
                               ? FinnHubNoDataJson()
@@ -242,6 +252,11 @@ Answer Route(const Config& config, std::string_view target)
             answer.body = "{\n    \"Error Message\": \"the parameter apikey is invalid or "
                           "missing.\"\n}";
         }
+        else if (answer.fault.limit ||
+                 (config.alphaVantageLimit > 0 && ++alphaVantageServed > config.alphaVantageLimit))
+            answer.body = AlphaVantageInformationJson();
+        else if (answer.fault.note)
+            answer.body = AlphaVantageNoteJson();
         else if (params["function"] != "TIME_SERIES_DAILY" || answer.fault.empty || symbol.empty())
             answer.body = AlphaVantageErrorJson();
         else
@@ -334,6 +349,10 @@ Fault ParseFault(std::string_view selector)
             fault.noColon = true;
         else if (word == "version")
             fault.version = std::string(value.substr(0, 16));
+        else if (word == "limit")
+            fault.limit = true;
+        else if (word == "note")
+            fault.note = true;
         if (comma == std::string_view::npos)
             break;
         selector.remove_prefix(comma + 1);
@@ -631,7 +650,8 @@ void Server::Serve(int fd, bool secure)
         return;
     }
     Answer answer =
-        Route(config, std::string_view(head).substr(firstSpace + 1, secondSpace - firstSpace - 1));
+        Route(config, std::string_view(head).substr(firstSpace + 1, secondSpace - firstSpace - 1),
+              alphaVantageServed);
     if (head.compare(0, firstSpace, "POST") == 0 && answer.body.empty())
         answer.body = body;
     const Fault& fault = answer.fault;

@@ -26,7 +26,13 @@ struct Config
     int httpsPort = 0;  // 0: a free port; -1: no HTTPS listener
     std::string caFile; // where the authority's certificate is written (PEM); empty: nowhere
     std::string finnHubKey = "fh-test-key";
+    // A FinnHub key of the free kind: quotes and basic financials, but
+    // candles answer 403.
+    std::string finnHubFreeKey = "fh-free-key";
     std::string alphaVantageKey = "av-test-key";
+    // AlphaVantage daily series answered before the key's allowance is
+    // spent; every later one gets the "Information" reply. 0: no limit.
+    int alphaVantageLimit = 0;
 };
 
 // What to do wrong with one answer.
@@ -51,10 +57,12 @@ struct Fault
     bool nulHeader = false;     // a header value holds a NUL byte
     bool noColon = false;       // a header line without a colon
     std::string version = "1.1"; // the status line's HTTP version
+    bool limit = false;          // AlphaVantage: the daily allowance is spent ("Information")
+    bool note = false;           // AlphaVantage: the minute's allowance is spent ("Note")
 };
 
 // "delay=200,status=500,short,nolength,chunked,cut,silent,slow=50,empty,
-// length=N,headerpad=N,body=N,te=X,lfhead,fold,nul,nocolon,version=V";
+// length=N,headerpad=N,body=N,te=X,lfhead,fold,nul,nocolon,version=V,limit,note";
 // unknown words are ignored.
 Fault ParseFault(std::string_view selector);
 
@@ -114,6 +122,7 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<bool> refuseResumption{false};
     std::atomic<size_t> resumed{0};
+    std::atomic<int> alphaVantageServed{0};
     mutable std::mutex mutex;
     std::condition_variable stopped;
     std::set<int> openFds;
