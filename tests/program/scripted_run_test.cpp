@@ -1,0 +1,359 @@
+// The program run from a script: --print in each format, --refresh of each
+// kind against quotesim over HTTPS, failures named on standard error, and
+// the exit codes.
+#include "platform/profile/profile_store.h"
+
+#include "support/program_run.h"
+#include "support/quotesim_env.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Table = std::vector<std::vector<std::string>>;
+
+Table SplitTsv(const std::string& text)
+{
+    Table table;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string>& row = table.emplace_back();
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            row.push_back(line.substr(start, tab - start));
+        row.push_back(line.substr(start));
+    }
+    return table;
+}
+
+// RFC 4180: CR LF between records, quoted fields with doubled quotes.
+// Fails the test on anything else.
+Table ParseCsv(const std::string& text)
+{
+    Table table;
+    std::vector<std::string> row;
+    std::string field;
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        if (text[i] == '"')
+        {
+            for (++i;; ++i)
+            {
+                if (i >= text.size())
+                {
+                    ADD_FAILURE() << "unterminated quoted field";
+                    return table;
+                }
+                if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                    field.push_back(text[++i]);
+                else if (text[i] == '"')
+                    break;
+                else
+                    field.push_back(text[i]);
+            }
+            ++i;
+        }
+        while (i < text.size() && text[i] != ',' && text[i] != '\r')
+        {
+            EXPECT_NE(text[i], '\n') << "a line feed without its carriage return";
+            EXPECT_NE(text[i], '"') << "a quote inside an unquoted field";
+            field.push_back(text[i++]);
+        }
+        row.push_back(std::move(field));
+        field.clear();
+        if (i < text.size() && text[i] == ',')
+        {
+            ++i;
+            continue;
+        }
+        EXPECT_EQ(text.compare(i, 2, "\r\n"), 0) << "records end in CR LF";
+        i += 2;
+        table.push_back(std::move(row));
+        row.clear();
+    }
+    return table;
+}
+
+std::size_t ColumnOf(const std::vector<std::string>& header, const std::string& caption)
+{
+    const auto found = std::find(header.begin(), header.end(), caption);
+    EXPECT_NE(found, header.end()) << caption;
+    return static_cast<std::size_t>(found - header.begin());
+}
+
+const std::vector<std::string>* RowOf(const Table& table, const std::string& symbol)
+{
+    for (const std::vector<std::string>& row : table)
+        if (!row.empty() && row[0] == symbol)
+            return &row;
+    return nullptr;
+}
+
+class ScriptedRunTest : public ::testing::Test
+{
+protected:
+    ScriptedRunTest()
+    {
+        std::filesystem::create_directories(dir / "data");
+        WriteSettings(u"fh-test-key");
+    }
+
+    // Settings that reach quotesim, pace requests 1 ms apart and would ask
+    // for the index at start (a run from the command line must not).
+    void WriteSettings(std::u16string_view finnHubKey)
+    {
+        platform::ProfileStore store(dir / "config" / "brindle.reg",
+                                     u"HKEY_CURRENT_USER\\Software\\Brindle\\brindle");
+        store.WriteProfileString(u"Settings", u"FH_Apikey", finnHubKey);
+        store.WriteProfileString(u"Settings", u"AV_Apikey", u"av-test-key");
+        store.WriteProfileInt(u"Settings", u"AV_Pacing", 1);
+        store.WriteProfileInt(u"Settings", u"AV_WaitSecs", 60);
+        store.WriteProfileInt(u"Settings", u"ShowErrors", 0);
+        store.WriteProfileInt(u"Settings", u"TickersOnStart", 1);
+        store.WriteProfileString(u"Settings", u"TopSymb1", u"^DJI");
+        store.WriteProfileString(u"Settings", u"TopSymb2", u"^NDX");
+        store.WriteProfileString(u"Settings", u"TopSymb3", u"^GSPC");
+    }
+
+    void WritePortfolios(const std::string& text) const { dir.Write("data/portfolios.txt", text); }
+
+    testing_support::ProgramOutcome Run(const std::vector<std::string>& arguments) const
+    {
+        return testing_support::RunProgram(BRINDLE_EXE, arguments, dir / "data", dir.Path());
+    }
+
+    testing_support::TempDir dir;
+    testing_support::ScopedEnv config{"BRINDLE_CONFIG_DIR", (dir / "config").string()};
+    testing_support::SimEnvironment sim;
+};
+
+TEST_F(ScriptedRunTest, PrintsThePortfolioAsTheGridShowsItInEachFormat)
+{
+    WritePortfolios("0|FOLIO|Main||\n"
+                    "0|SEC|AAPL|100.00|note, with \"quotes\"\n"
+                    "0|SEC|-- comment --||\n"
+                    "0|SEC|MSFT||\n"
+                    "1|FOLIO|Second||\n"
+                    "1|SEC|IBM||\n");
+    dir.Write("data/symboldata.txt", "AAPL|10.00|12.00|11.00|0.50|8.00|15.00|10:00:00||\n"
+                                     "MSFT|20.00|22.00|21.00|-1.00|||10:00:01||\n");
+    const std::string settingsBefore = dir.Read("config/brindle.reg");
+
+    const testing_support::ProgramOutcome tsv = Run({"--print"});
+    EXPECT_EQ(tsv.exitCode, 0);
+    EXPECT_EQ(tsv.err, "");
+    const Table table = SplitTsv(tsv.out);
+    ASSERT_EQ(table.size(), 4u) << tsv.out;
+    const std::vector<std::string>& header = table[0];
+    EXPECT_EQ(header[0], "Symbol");
+    for (const std::vector<std::string>& row : table)
+        EXPECT_EQ(row.size(), header.size());
+    EXPECT_EQ(table[1][0], "AAPL");
+    EXPECT_EQ(table[1][ColumnOf(header, "Last")], "11.00");
+    EXPECT_EQ(table[1][ColumnOf(header, "Notes")], "note, with \"quotes\"");
+    EXPECT_EQ(table[2][0], "-- comment --");
+    EXPECT_EQ(table[3][ColumnOf(header, "Change")], "-1.00");
+    EXPECT_EQ(Run({"--print=tsv"}).out, tsv.out);
+
+    const testing_support::ProgramOutcome csv = Run({"--print=csv"});
+    EXPECT_EQ(csv.exitCode, 0);
+    EXPECT_EQ(csv.err, "");
+    EXPECT_NE(csv.out.find("\"note, with \"\"quotes\"\"\""), std::string::npos) << csv.out;
+    EXPECT_EQ(ParseCsv(csv.out), table);
+
+    const testing_support::ProgramOutcome json = Run({"--print=json"});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.err, "");
+    const nlohmann::json document = nlohmann::json::parse(json.out); // throws when invalid
+    EXPECT_EQ(document["portfolio"], "Main");
+    EXPECT_EQ(document["columns"], header);
+    ASSERT_EQ(document["rows"].size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ(document["rows"][row]["cells"], table[row + 1]);
+        EXPECT_EQ(document["rows"][row]["comment"], row == 1);
+        EXPECT_EQ(document["rows"][row]["colours"].size(), header.size());
+    }
+    const nlohmann::json& aapl = document["rows"][0]["colours"];
+    EXPECT_EQ(aapl[ColumnOf(header, "Change")], "rise");
+    EXPECT_EQ(aapl[ColumnOf(header, "Gain %")], "fall");
+    EXPECT_TRUE(aapl[ColumnOf(header, "Symbol")].is_null());
+    EXPECT_EQ(document["rows"][2]["colours"][ColumnOf(header, "Change")], "fall");
+    ASSERT_EQ(document["index"].size(), 3u);
+    EXPECT_EQ(document["index"][0]["caption"], " Dow Industrials:");
+    EXPECT_EQ(document["index"][2]["caption"], " S&P 500:");
+    for (const nlohmann::json& box : document["index"])
+        for (const char* member : {"value", "time", "colour"})
+            EXPECT_TRUE(box.contains(member)) << member;
+
+    // Another portfolio by number or name; nothing of the settings changes
+    // and nothing is requested, though the settings ask for the index at
+    // start.
+    for (const char* choice : {"--portfolio=1", "--portfolio=Second"})
+    {
+        const testing_support::ProgramOutcome other = Run({"--print", choice});
+        EXPECT_EQ(other.exitCode, 0) << choice;
+        const Table rows = SplitTsv(other.out);
+        ASSERT_EQ(rows.size(), 2u) << choice;
+        EXPECT_EQ(rows[1][0], "IBM");
+    }
+    const testing_support::ProgramOutcome unknown = Run({"--print", "--portfolio=Third"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("brindle: no portfolio 'Third'"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Run({"--print", "--portfolio=2"}).exitCode, 2);
+
+    EXPECT_EQ(sim.server.RequestCount(), 0u);
+    EXPECT_EQ(dir.Read("config/brindle.reg"), settingsBefore);
+    EXPECT_FALSE(dir.Exists("data/symboldata.txt.tmp"));
+}
+
+TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string requestPath;
+    };
+    const Case cases[] = {
+        {{"--refresh=quotes"}, "/api/v1/quote?symbol=AAPL&token=fh-test-key"},
+        {{"--refresh=52w"}, "/api/v1/stock/candle?symbol=AAPL&resolution=D"},
+        {{"--source=alphavantage", "--refresh=quotes"},
+         "/query?function=TIME_SERIES_DAILY&datatype=csv&apikey=av-test-key&symbol=AAPL"},
+        {{"--refresh=index"}, "/api/v1/quote?symbol=^NDX"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.back() + " " + c.arguments.front());
+        WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|-note--||\n0|SEC|MSFT||\n");
+        std::filesystem::remove(dir / "data" / "symboldata.txt");
+        const std::size_t before = sim.server.RequestCount();
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--print=json");
+
+        const testing_support::ProgramOutcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.err, "");
+        const std::vector<std::string> heads = sim.server.RequestHeads();
+        EXPECT_TRUE(std::any_of(heads.begin() + static_cast<std::ptrdiff_t>(before), heads.end(),
+                                [&c](const std::string& head)
+                                { return head.find(c.requestPath) != std::string::npos; }));
+        const nlohmann::json document = nlohmann::json::parse(outcome.out);
+        const std::vector<std::string> header = document["columns"];
+        if (c.arguments.back() == "--refresh=index")
+        {
+            EXPECT_EQ(sim.server.RequestCount() - before, 3u) << "the index only";
+            EXPECT_EQ(document["index"][1]["caption"], "^NDX:");
+            EXPECT_NE(document["index"][1]["value"], ":");
+            EXPECT_FALSE(dir.Exists("data/symboldata.txt")) << "index quotes are not kept";
+            continue;
+        }
+        EXPECT_EQ(sim.server.RequestCount() - before, 2u) << "the comment row is not requested";
+        const std::string last = c.arguments.back() == "--refresh=52w" ? "52w. Hi" : "Last";
+        EXPECT_NE(document["rows"][0]["cells"][ColumnOf(header, last)], "");
+        EXPECT_NE(document["rows"][2]["cells"][ColumnOf(header, last)], "");
+        const std::string kept = dir.Read("data/symboldata.txt");
+        EXPECT_TRUE(kept.starts_with("AAPL|") || kept.find("\nAAPL|") != std::string::npos) << kept;
+        EXPECT_NE(kept.find("MSFT|"), std::string::npos) << kept;
+    }
+}
+
+TEST_F(ScriptedRunTest, FailuresAndSymbolsWithoutDataAreNamedAndTheRestIsPrinted)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--refresh=quotes"},
+        {"--refresh=52w"},
+        {"--source=alphavantage", "--refresh=quotes"},
+    };
+    for (const std::vector<std::string>& c : cases)
+    {
+        SCOPED_TRACE(c.back() + " " + c.front());
+        WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|ZZZZ~empty||\n"
+                        "0|SEC|NOPE~status=404||\n0|SEC|MSFT||\n");
+        std::filesystem::remove(dir / "data" / "symboldata.txt");
+        std::vector<std::string> arguments = c;
+        arguments.push_back("--print");
+
+        const testing_support::ProgramOutcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.exitCode, 3);
+        EXPECT_NE(outcome.err.find("ZZZZ~empty"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("NOPE~status=404"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("test-key"), std::string::npos) << "keys are never shown";
+        std::istringstream lines(outcome.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.starts_with("brindle: ")) << line;
+
+        const Table table = SplitTsv(outcome.out);
+        ASSERT_EQ(table.size(), 5u) << outcome.out;
+        const std::size_t last =
+            ColumnOf(table[0], c.back() == "--refresh=52w" ? "52w. Hi" : "Last");
+        for (const char* symbol : {"AAPL", "MSFT"})
+        {
+            const std::vector<std::string>* row = RowOf(table, symbol);
+            ASSERT_NE(row, nullptr) << symbol;
+            EXPECT_NE(row->at(last), "") << symbol << " is printed with its data";
+        }
+        EXPECT_NE(dir.Read("data/symboldata.txt").find("MSFT|"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n1|FOLIO|Notes||\n1|SEC|-only a comment||\n");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string said; // empty: nothing at all
+    };
+    const Case cases[] = {
+        {{"--refresh=quotes", "--portfolio=Notes"}, ""},
+        {{"--refresh=52w", "--source=alphavantage"}, "Data Source must be FunnHub for this."},
+    };
+    for (const Case& c : cases)
+    {
+        const testing_support::ProgramOutcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 4) << c.arguments.front();
+        EXPECT_EQ(outcome.out, "");
+        if (!c.said.empty())
+        {
+            EXPECT_NE(outcome.err.find("brindle: " + c.said), std::string::npos) << outcome.err;
+        }
+    }
+
+    WriteSettings(u"");
+    const testing_support::ProgramOutcome blank = Run({"--refresh=quotes", "--print"});
+    EXPECT_EQ(blank.exitCode, 4);
+    EXPECT_TRUE(blank.err.starts_with("brindle: FinnHub API Key is Blank.  (use Setup) Get your "
+                                      "Free Key at: finnhub.io/register\n"))
+        << "one line per message: " << blank.err;
+    EXPECT_EQ(SplitTsv(blank.out).size(), 2u) << "the portfolio is printed all the same";
+    EXPECT_EQ(sim.server.RequestCount(), 0u);
+}
+
+TEST_F(ScriptedRunTest, ARunNeverWaitsLongerThanItsTimeOut)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|HANG~silent||\n");
+    const auto started = std::chrono::steady_clock::now();
+    const testing_support::ProgramOutcome outcome =
+        Run({"--refresh=quotes", "--timeout=1", "--print"});
+    EXPECT_LT(testing_support::ElapsedMs(started), 8000);
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_NE(outcome.err.find("brindle: Price Refresh: timed out: HANG~silent"), std::string::npos)
+        << outcome.err;
+    const Table table = SplitTsv(outcome.out);
+    ASSERT_EQ(table.size(), 3u) << outcome.out;
+    EXPECT_NE(table[1][ColumnOf(table[0], "Last")], "");
+}
+
+} // namespace
