@@ -1,11 +1,11 @@
-# The two commands of the README. Both install what is missing first.
+# The commands of the README. Each installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build libgtest-dev libbenchmark-dev libssl-dev \
            qt6-base-dev libx11-dev clang libclang-rt-14-dev curl xvfb \
            nlohmann-json3-dev
 
-.PHONY: run test deps build test-asan test-tsan clean
+.PHONY: run demo test deps build test-asan test-tsan clean
 
 deps:
 	@./scripts/install-deps $(PACKAGES)
@@ -16,6 +16,10 @@ build: deps
 
 run: build
 	./$(BUILD)/brindle
+
+# The program against simulated quote services, on files of its own.
+demo: build
+	./$(BUILD)/brindle --demo
 
 # The threaded HTTP code runs under ThreadSanitizer first; CTest's summary of
 # the whole suite is the last thing printed.

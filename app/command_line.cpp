@@ -31,6 +31,7 @@ constexpr std::string_view kUsage =
     "  --source=SERVICE    the data source for this run only: finnhub or alphavantage\n"
     "  --timeout=SECONDS   wait at most this long for the refreshes (default: the\n"
     "                      settings' time-out, or 120 when that is 0)\n"
+    "  (--portfolio, --source and --timeout go with --print or --refresh)\n"
     "  --help              print this text and exit\n"
     "  --version           print the program's version and exit\n"
     "\n"
