@@ -7,6 +7,7 @@
 #include "platform/ui/message_queue.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform
 {
@@ -66,12 +67,27 @@ void CListCtrl::DefaultButtonDown(UINT message, WPARAM keys, POINT point)
     }
     else if (shift && !single && ValidRow(selectionMark))
     {
-        const int from = std::min(selectionMark, row);
-        const int to = std::max(selectionMark, row);
+        // The range runs as the rows are shown: in group view through the
+        // groups, collapsed ones left out.
+        std::vector<char> inRange(rows.size(), 0);
+        if (groupView)
+        {
+            const std::vector<int>& order = Layout().order;
+            const auto mark = std::find(order.begin(), order.end(), selectionMark);
+            const auto clicked = std::find(order.begin(), order.end(), row);
+            if (mark != order.end() && clicked != order.end())
+                for (auto it = std::min(mark, clicked); it <= std::max(mark, clicked); ++it)
+                    inRange[static_cast<std::size_t>(*it)] = 1;
+        }
+        else
+        {
+            for (int each = std::min(selectionMark, row); each <= std::max(selectionMark, row);
+                 ++each)
+                inRange[static_cast<std::size_t>(each)] = 1;
+        }
         for (int each = 0; each < GetItemCount(); ++each)
         {
-            const bool inRange = each >= from && each <= to;
-            if (inRange)
+            if (inRange[static_cast<std::size_t>(each)])
                 SetItemState(each, LVIS_SELECTED, LVIS_SELECTED);
             else if (!control)
                 SetItemState(each, 0, LVIS_SELECTED);

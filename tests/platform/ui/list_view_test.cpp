@@ -437,6 +437,17 @@ TEST_F(ListViewTest, GroupButtonsCollapseAndKeysFollowTheRowsAsShown)
     EXPECT_EQ(list.GetGroupState(1, LVGS_COLLAPSED), LVGS_COLLAPSED);
     list.WindowProc(WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 0);
+    // Shift+click selects the rows between, as shown: 1, then 0 of group 2.
+    list.WindowProc(WM_LBUTTONDBLCLK, 0, Point(150, band.top + 5));
+    RECT first;
+    RECT last;
+    list.GetItemRect(1, first);
+    list.GetItemRect(0, last);
+    list.WindowProc(WM_LBUTTONDOWN, 0, Point(150, first.top + 2));
+    list.WindowProc(WM_LBUTTONDOWN, MK_SHIFT, Point(150, last.top + 2));
+    EXPECT_EQ(list.GetSelectedCount(), 3); // rows 1, 3 and 0, not 2
+    EXPECT_FALSE(list.GetItemState(2, LVIS_SELECTED));
+    list.WindowProc(WM_LBUTTONDBLCLK, 0, Point(150, band.top + 5));
     // A double click on the band opens it again; a click selects its rows.
     list.WindowProc(WM_LBUTTONDBLCLK, 0, Point(150, band.top + 5));
     EXPECT_EQ(list.GetGroupState(1, LVGS_COLLAPSED), 0u);
