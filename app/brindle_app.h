@@ -42,8 +42,9 @@ inline constexpr std::u16string_view kRegistryKeyWord = u"Brindle";
 std::string_view ProgramVersion();
 
 // Puts windows on screen for as long as the returned object lives; null when
-// there is no screen to show them on (then `whyNot` says why).
-using ScreenOpener = std::shared_ptr<void> (*)(std::string& whyNot);
+// there is no screen to show them on (then `whyNot` says why). It may also
+// start the program's screen build in place of this process, with `argv`.
+using ScreenOpener = std::shared_ptr<void> (*)(char** argv, std::string& whyNot);
 
 // The program's entry: picks the backend from the command line (the screen
 // unless "--headless" is given or `openScreen` finds none) and runs the

@@ -93,8 +93,20 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
         return kExitOk;
     }
 
-    // Blocked before any thread starts (the demo's services, the screen).
+    // Blocked before any thread starts (the screen, the demo's services).
     const sigset_t signals = BlockTerminationSignals();
+    // First, as opening it may start the screen build in place of this
+    // process.
+    std::shared_ptr<void> screen;
+    if (!options.headless && !options.Scripted())
+    {
+        std::string whyNot = "this build has no screen backend";
+        if (openScreen)
+            screen = openScreen(argv, whyNot);
+        // Said only by the copy that runs: a second copy hands over silently.
+        if (!screen)
+            theApp.startupNote = "brindle: running headless: " + whyNot + "\n";
+    }
 
     std::unique_ptr<DemoEnvironment> demo;
     std::string folderError;
@@ -121,16 +133,6 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
         return kExitUsage;
     }
 
-    std::shared_ptr<void> screen;
-    if (!options.headless && !options.Scripted())
-    {
-        std::string whyNot = "this build has no screen backend";
-        if (openScreen)
-            screen = openScreen(whyNot);
-        // Said only by the copy that runs: a second copy hands over silently.
-        if (!screen)
-            theApp.startupNote = "brindle: running headless: " + whyNot + "\n";
-    }
     SignalWindow signalWindow;
     signalWindow.Create(platform::CreateParams{.parent = platform::HWND_MESSAGE});
     StartSignalWatcher(signals, signalWindow.Handle());

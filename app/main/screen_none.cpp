@@ -1,6 +1,6 @@
 #include "app/main/screen.h"
 
-std::shared_ptr<void> OpenScreen(std::string& whyNot)
+std::shared_ptr<void> OpenScreen(char** /*argv*/, std::string& whyNot)
 {
     whyNot = "built without Qt";
     return nullptr;

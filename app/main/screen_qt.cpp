@@ -2,7 +2,7 @@
 
 #include "platform/qt/qt_backend.h"
 
-std::shared_ptr<void> OpenScreen(std::string& whyNot)
+std::shared_ptr<void> OpenScreen(char** /*argv*/, std::string& whyNot)
 {
     if (!platform::qt::QtBackend::DisplayAvailable())
     {

@@ -9,6 +9,7 @@
 #include "platform/qt/text.h"
 #include "platform/qt/window_mirror.h"
 #include "platform/qt/x11_desktop.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/input.h"
@@ -37,12 +38,6 @@ namespace
 
 // The layer's screen without a backend.
 constexpr RECT kHeadlessWorkArea{0, 0, 1920, 1080};
-
-bool HasValue(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 // Sends Qt's keys to the layer and keeps input away from windows the layer
 // has disabled (the owner of a modal dialog).
@@ -219,7 +214,7 @@ QtBackend::~QtBackend()
 
 bool QtBackend::DisplayAvailable()
 {
-    return HasValue("QT_QPA_PLATFORM") || HasValue("DISPLAY") || HasValue("WAYLAND_DISPLAY");
+    return platform::DisplayAvailable();
 }
 
 WindowMirror& QtBackend::Mirror()

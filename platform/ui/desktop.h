@@ -25,4 +25,8 @@ void SetDesktopWindows(DesktopWindows* desktop);
 // False when none was found.
 bool RaiseWindowByCaption(std::u16string_view caption);
 
+// True when the environment names a screen to show windows on: an X or
+// Wayland display, or a Qt platform in QT_QPA_PLATFORM.
+bool DisplayAvailable();
+
 } // namespace platform

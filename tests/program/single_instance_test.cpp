@@ -9,6 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -67,6 +70,7 @@ public:
     }
 
     void Signal(int signal) { ::kill(pid, signal); }
+    pid_t Pid() const { return pid; }
 
 private:
     pid_t pid = -1;
@@ -133,6 +137,39 @@ TEST(SingleInstance, LockIsReleasedWhenHolderDies)
     first.Signal(SIGKILL);
     first.WaitExit(10s);
     EXPECT_TRUE(WaitUntil([] { return !LockHeldElsewhere(); }, 5s));
+}
+
+std::string ProcFile(pid_t pid, const char* name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Without a screen the program never loads Qt; with one, the Qt build of
+// the program runs in its place.
+TEST(SingleInstance, OnlyTheCopyOnScreenLoadsQt)
+{
+    testing_support::TempDir dir;
+    testing_support::ScopedEnv config("BRINDLE_CONFIG_DIR", (dir / "config").string());
+    {
+        Program headless(dir.Path(), dir / "headless.out");
+        ASSERT_TRUE(WaitUntil(LockHeldElsewhere, 10s));
+        EXPECT_EQ(ProcFile(headless.Pid(), "maps").find("libQt6"), std::string::npos);
+        headless.Signal(SIGTERM);
+        EXPECT_EQ(headless.WaitExit(10s), 0);
+    }
+#if BRINDLE_WITH_QT
+    testing_support::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    Program onScreen(dir.Path(), dir / "screen.out", nullptr);
+    ASSERT_TRUE(WaitUntil(LockHeldElsewhere, 10s));
+    std::error_code error;
+    const std::filesystem::path exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(onScreen.Pid()) + "/exe", error);
+    EXPECT_EQ(exe.parent_path().filename(), "qt") << exe;
+    EXPECT_NE(ProcFile(onScreen.Pid(), "maps").find("libQt6Widgets"), std::string::npos);
+    onScreen.Signal(SIGTERM);
+    EXPECT_EQ(onScreen.WaitExit(10s), 0);
+#endif
 }
 
 TEST(SingleInstance, LockInProcessRefusesSecondHolder)
