@@ -293,8 +293,11 @@ public:
             data = !messageShown && HoldsData(FindSymbolLine(store, tracked.symbol), "0");
             break;
         case SlotKind::FinnHub52:
-            data = HoldsData(FindSymbolLine(store, tracked.symbol), "0b");
+        {
+            const std::optional<std::string> line = FindSymbolLine(store, tracked.symbol);
+            data = HoldsData(line, "0b") && !SplitQuoteFields(*line)[QuoteField::high52].empty();
             break;
+        }
         case SlotKind::AlphaVantage:
             NoteAlphaVantageErrors();
             data = !alphaVantageErrors.contains(tracked.symbol);

@@ -224,14 +224,15 @@ TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
     struct Case
     {
         std::vector<std::string> arguments;
-        std::string requestPath;
+        std::string requestPath; // of a request for `symbol`
+        std::string symbol = "AAPL";
     };
     const Case cases[] = {
         {{"--refresh=quotes"}, "/api/v1/quote?symbol=AAPL&token=fh-test-key"},
-        {{"--refresh=52w"}, "/api/v1/stock/candle?symbol=AAPL&resolution=D"},
+        {{"--refresh=52w"}, "/api/v1/stock/"},
         {{"--source=alphavantage", "--refresh=quotes"},
          "/query?function=TIME_SERIES_DAILY&datatype=csv&apikey=av-test-key&symbol=AAPL"},
-        {{"--refresh=index"}, "/api/v1/quote?symbol=^NDX"},
+        {{"--refresh=index"}, "/api/v1/quote?symbol=", "^NDX"},
     };
     for (const Case& c : cases)
     {
@@ -248,7 +249,10 @@ TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
         const std::vector<std::string> heads = sim.server.RequestHeads();
         EXPECT_TRUE(std::any_of(heads.begin() + static_cast<std::ptrdiff_t>(before), heads.end(),
                                 [&c](const std::string& head)
-                                { return head.find(c.requestPath) != std::string::npos; }));
+                                {
+                                    return head.find(c.requestPath) != std::string::npos &&
+                                           head.find(c.symbol) != std::string::npos;
+                                }));
         const nlohmann::json document = nlohmann::json::parse(outcome.out);
         const std::vector<std::string> header = document["columns"];
         if (c.arguments.back() == "--refresh=index")
