@@ -330,13 +330,9 @@ private:
         {
             DeadlineWindow deadline(timeoutSeconds, [this] { OnDeadline(); });
             for (RefreshKind kind : options.refresh)
-            {
-                if (dialog->IsEnded() || deadlinePassed)
-                    break;
                 Refresh(kind);
-            }
         }
-        const bool interrupted = dialog->IsEnded() && !closedByRun;
+        interrupted = dialog->IsEnded() && !closedByRun;
         if (interrupted)
             return; // closed by a signal: nothing more is shown
         if (!options.refresh.empty())
@@ -364,6 +360,8 @@ private:
                 asked.push_back(NarrowText(queue[static_cast<std::size_t>(i)]));
         }
         order.push_back(kind);
+        if (dialog->IsEnded() || deadlinePassed)
+            return; // its symbols count as not requested
 
         issuing = true;
         dialog->Click(ButtonOf(kind));
@@ -514,6 +512,11 @@ private:
                 anyProblem = true;
             }
         }
+        if (interrupted)
+        {
+            SayToUser("stopped by a signal before every answer was in");
+            return kExitFailed;
+        }
         if (options.refresh.empty())
             return kExitOk;
         if (!anyRequested)
@@ -536,6 +539,7 @@ private:
     bool issuing = false;
     bool deadlinePassed = false;
     bool closedByRun = false;
+    bool interrupted = false;
     std::string output;
 };
 

@@ -350,11 +350,15 @@ TEST_F(ScriptedRunTest, ARunNeverWaitsLongerThanItsTimeOut)
     WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|HANG~silent||\n");
     const auto started = std::chrono::steady_clock::now();
     const testing_support::ProgramOutcome outcome =
-        Run({"--refresh=quotes", "--timeout=1", "--print"});
+        Run({"--refresh=quotes", "--refresh=index", "--timeout=1", "--print"});
     EXPECT_LT(testing_support::ElapsedMs(started), 8000);
     EXPECT_EQ(outcome.exitCode, 3);
-    EXPECT_NE(outcome.err.find("brindle: Price Refresh: timed out: HANG~silent"), std::string::npos)
+    EXPECT_NE(outcome.err.find("brindle: Price Refresh: timed out: HANG~silent\n"),
+              std::string::npos)
         << outcome.err;
+    EXPECT_NE(outcome.err.find("brindle: index Refresh: not requested: ^DJI, ^NDX, ^GSPC\n"),
+              std::string::npos)
+        << "what the time-out left out is named too: " << outcome.err;
     const Table table = SplitTsv(outcome.out);
     ASSERT_EQ(table.size(), 3u) << outcome.out;
     EXPECT_NE(table[1][ColumnOf(table[0], "Last")], "");
