@@ -56,7 +56,7 @@ DataStore MakeStore()
     return store;
 }
 
-// 0: sorted by Last; otherwise grouped by that column.
+// First argument 0: sorted by Last; otherwise grouped by that column.
 void BM_QuoteGridRepaint(benchmark::State& state)
 {
     App();
@@ -82,23 +82,31 @@ void BM_QuoteGridRepaint(benchmark::State& state)
         frame.ShowWindow(true);
         QWidget* widget = backend.WidgetOf(grid.Handle());
         QCoreApplication::processEvents();
+        // The window's repaint, or the list's painting alone into a picture.
+        const bool intoImage = state.range(1) != 0;
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         for (auto _ : state)
         {
-            if (getenv("RENDER"))
+            if (intoImage)
                 widget->render(&image);
             else
                 widget->repaint();
         }
         state.counters["rows shown"] = grid.GetCountPerPage();
-        state.SetLabel(groupedBy == 0 ? "sorted by Last" : "grouped by Paid");
+        state.SetLabel(std::string(groupedBy == 0 ? "sorted by Last" : "grouped by Paid") +
+                       (intoImage ? ", into a picture" : ", on screen"));
         grid.Destroy();
         frame.Destroy();
         PumpWaitingMessages();
     }
     SetAppProfile(nullptr);
 }
-BENCHMARK(BM_QuoteGridRepaint)->Arg(0)->Arg(kPaid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuoteGridRepaint)
+    ->Args({0, 0})
+    ->Args({kPaid, 0})
+    ->Args({0, 1})
+    ->Args({kPaid, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

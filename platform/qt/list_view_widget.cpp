@@ -127,12 +127,6 @@ public:
             font = &*cellFont;
             metrics = &*cellMetrics;
         }
-        if (font != currentFont || cell.font)
-        {
-            painter.setFont(*font);
-            currentFont = cell.font ? nullptr : font;
-        }
-        painter.setPen(ToQColor(cell.textColour));
         // Texts of the list's own font are shaped once and kept: a grid
         // repeats the same few texts in every paint.
         QString text = ToQString(cell.text);
@@ -163,7 +157,15 @@ public:
                                             ToQColor(cell.backColour).rgb(), *metrics,
                                             widget.devicePixelRatioF()));
         else
+        {
+            if (font != currentFont || cell.font)
+            {
+                painter.setFont(*font);
+                currentFont = cell.font ? nullptr : font;
+            }
+            painter.setPen(ToQColor(cell.textColour));
             painter.drawText(QPoint(x, top + metrics->ascent()), text);
+        }
     }
 
     // Focus rectangles go over the grid lines: both are drawn once the
@@ -210,11 +212,7 @@ public:
                                : (format & HDF_SORTDOWN) ? QStyleOptionHeader::SortDown
                                                          : QStyleOptionHeader::None;
         option.text = ToQString(text);
-        FitHeaderText(option, widget);
-        painter.save();
-        painter.setFont(widget.font());
-        widget.style()->drawControl(QStyle::CE_Header, &option, &painter, &widget);
-        painter.restore();
+        painter.drawPixmap(option.rect.topLeft(), cache.HeaderPicture(option, widget));
     }
 
     void GroupHeader(int, const RECT& r, std::u16string_view header, UINT state) override
@@ -313,6 +311,33 @@ void TextCache::UseFont(const QFont& newFont)
         return;
     font = newFont;
     entries.clear();
+    headerPictures.clear();
+}
+
+const QPixmap& TextCache::HeaderPicture(const QStyleOptionHeader& option, QWidget& widget)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    QString key = option.text;
+    for (const qint64 part :
+         {qint64(option.rect.width()), qint64(option.rect.height()), qint64(option.textAlignment),
+          qint64(option.sortIndicator), qint64(option.state), qint64(ratio * 100)})
+        key += QLatin1Char('|') + QString::number(part);
+    if (auto it = headerPictures.constFind(key); it != headerPictures.constEnd())
+        return it.value();
+    if (headerPictures.size() >= kMaxHeaderPictures)
+        headerPictures.clear();
+    QPixmap picture(option.rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        QStyleOptionHeader placed = option;
+        placed.rect = QRect(QPoint(0, 0), option.rect.size());
+        FitHeaderText(placed, widget);
+        widget.style()->drawControl(QStyle::CE_Header, &placed, &painter, &widget);
+    }
+    return headerPictures.insert(key, std::move(picture)).value();
 }
 
 ShapedText* TextCache::Find(const QString& text, const QFontMetrics& metrics)

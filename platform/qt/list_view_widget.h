@@ -10,12 +10,14 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
 #include <vector>
 
 class QFontMetrics;
+class QStyleOptionHeader;
 class QScrollBar;
 
 namespace platform
@@ -45,7 +47,8 @@ struct ShapedText
     std::size_t nextPicture = 0;
 };
 
-// Texts shaped in the list's font, kept between paints (bounded).
+// Texts shaped in the list's font and header items drawn in it, kept
+// between paints (bounded).
 class TextCache
 {
 public:
@@ -56,12 +59,17 @@ public:
     // side; as tall as a line of the font.
     const QImage& Picture(ShapedText& shaped, QRgb text, QRgb back, const QFontMetrics& metrics,
                           qreal pixelRatio);
+    // A header item as the widget's style draws it for `option` (its rect
+    // gives the size; a title too wide is fitted), drawn once per look.
+    const QPixmap& HeaderPicture(const QStyleOptionHeader& option, QWidget& widget);
 
 private:
     static constexpr int kMaxEntries = 2048;
+    static constexpr int kMaxHeaderPictures = 256;
     static constexpr std::size_t kPicturesPerText = 3;
     QFont font;
     QHash<QString, ShapedText> entries;
+    QHash<QString, QPixmap> headerPictures;
 };
 
 class ListViewWidget final : public QWidget
