@@ -31,7 +31,11 @@ test-asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DBRINDLE_SANITIZE=address,undefined -DBRINDLE_BENCH=OFF -DBRINDLE_WERROR=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && \
+	  export ASAN_OPTIONS="detect_leaks=1" \
+	         LSAN_OPTIONS="suppressions=$(CURDIR)/tests/lsan.supp print_suppressions=0" \
+	         UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" && \
+	  ctest --output-on-failure -j $(JOBS)
 
 # The HTTP client and engine tests under ThreadSanitizer.
 test-tsan: deps
