@@ -275,6 +275,13 @@ public:
 
     void AfterReply(const HttpRequest& request) override
     {
+        if (dialog->MovedToMetric(request.requestId))
+        {
+            // Refused candles: the symbol's metric request, sent while the
+            // dialog handled this reply or later, answers for it.
+            requests.erase(request.requestId);
+            return;
+        }
         if (!reply || reply->id != request.requestId)
             return;
         TrackedRequest& tracked = requests.at(request.requestId);
@@ -300,6 +307,7 @@ public:
         }
         case SlotKind::AlphaVantage:
             NoteAlphaVantageErrors();
+            allowanceSpent = allowanceSpent || dialog->AlphaVantageBatch().avAllowanceSpent;
             data = !alphaVantageErrors.contains(tracked.symbol);
             break;
         case SlotKind::Index:
@@ -441,6 +449,16 @@ private:
     // dropped, or its slot freed by the dialog's own time-out.
     bool AllAnswered()
     {
+        // Metric requests of symbols refused candles go out after the
+        // batch's own: they are waited for as well.
+        if (expected.contains(RefreshKind::FiftyTwoWeek))
+        {
+            if (dialog->MetricRequestsWaiting())
+                return false;
+            for (const RequestSlot& slot : dialog->FinnHub52Slots())
+                if (slot.IsBusy() && !dialog->MovedToMetric(slot.requestId))
+                    Track(slot.requestId, SlotKind::FinnHub52);
+        }
         for (const auto& [id, tracked] : requests)
             if (tracked.outcome == Outcome::Waiting && FindSlot(id) && dialog->FindRequest(id))
                 return false;
@@ -492,7 +510,11 @@ private:
                     problems["no answer"].push_back(tracked.symbol);
                     break;
                 case Outcome::Waiting:
-                    problems["timed out"].push_back(tracked.symbol);
+                    // AlphaVantage ends a batch whose key's allowance is spent.
+                    problems[tracked.kind == SlotKind::AlphaVantage && allowanceSpent
+                                 ? "not answered, the key's allowance is spent"
+                                 : "timed out"]
+                        .push_back(tracked.symbol);
                     break;
                 }
             }
@@ -538,6 +560,7 @@ private:
     std::optional<Reply> reply;
     bool issuing = false;
     bool deadlinePassed = false;
+    bool allowanceSpent = false; // AlphaVantage said the key's allowance is spent
     bool closedByRun = false;
     bool interrupted = false;
     std::string output;

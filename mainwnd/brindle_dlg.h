@@ -20,8 +20,11 @@
 #include "settings/app_settings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 class CBrindleDlg : public platform::CDialogEx, public HttpRequestManager
 {
@@ -32,6 +35,7 @@ public:
     static constexpr int kIndexCount = 3;  // index header boxes
     static constexpr platform::UINT_PTR kFinnHubTimer = 43;
     static constexpr platform::UINT_PTR kAlphaVantageTimer = 42;
+    static constexpr std::u16string_view kAlphaVantageRemaining = u"Working AV...    Remaining: ";
 
     using SymbolQueue = std::array<std::u16string, kQueueSize>;
     using Slots = std::array<RequestSlot, kSlotCount>;
@@ -84,6 +88,11 @@ public:
     bool SymbolDataDirty() const { return symbolDataDirty; }
     const myGridCtrl& QuoteGrid() const { return quoteGrid; }
     const AvBatchCounters& AlphaVantageBatch() const { return avBatch; }
+    // A 52-week candle request of the running batch that was refused
+    // (status 403) and whose symbol went, or waits to go, to the metric
+    // route; and whether any such symbol still waits for its pause.
+    bool MovedToMetric(std::int32_t requestId) const;
+    bool MetricRequestsWaiting() const { return !fh52Waiting.empty(); }
 
     // Fills the grid again with the active portfolio and the quote data
     // received so far.
@@ -104,8 +113,19 @@ private:
     void IssueRequest(RequestSlot& slot, std::u16string url, std::u16string_view symbol);
     // A FinnHub quote or 52-week batch, issued into `slots`.
     void IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek);
+    // The pause before each FinnHub request.
+    std::uint32_t FinnHubPauseMs() const;
     void OnFinnHubTimeout();
     void OnAlphaVantageTimeout();
+    // A 52-week candle request refused with 403 (keys without candle
+    // access): the symbol is asked of the metric route in the same slot,
+    // after its pause. True when the reply was taken so.
+    bool FallBackToMetric(const HttpRequest& request);
+    // Issues the waiting metric requests, each after the pause; false when
+    // issuing has to stop (closing, Cancel in a failure message).
+    bool IssueWaitingMetricRequests(std::uint32_t pause, std::uint32_t cancelsBefore);
+    // Frees the slots of metric requests that will not go out.
+    void DropWaitingMetricRequests();
     void OnRequestFailed(const HttpRequest& request);
     void FinishGridReply(Slots& slots, std::u16string_view remainingFormat, bool finnHub);
     void FinishIndexReply(RequestSlot& slot);
@@ -130,6 +150,17 @@ private:
     bool fhIssued = false;
     bool closing = false;
     SymbolQueue avSymbols;
+
+    // The 52-week batch on the metric route.
+    struct WaitingMetricRequest
+    {
+        std::size_t slot = 0;
+        std::int32_t refusedId = 0; // the candle request's id, which the slot keeps meanwhile
+    };
+    std::deque<WaitingMetricRequest> fh52Waiting;
+    std::vector<std::int32_t> fh52Moved; // ids of the batch's refused candle requests
+    bool fh52UseMetric = false; // the batch met a 403: its other symbols go to the metric route
+    bool fh52Issuing = false;   // a loop issuing 52-week requests runs, and takes waiting ones
 
     bool symbolDataDirty = false;
     platform::HICON icon;

@@ -9,6 +9,7 @@ std::u16string Decimal(std::time_t value)
     return std::u16string(digits.begin(), digits.end());
 }
 
+constexpr std::u16string_view kFinnHubMetricPath = u"/api/v1/stock/metric?symbol=";
 constexpr std::u16string_view kFinnHubSignUp = u"finnhub.io/register";
 constexpr std::u16string_view kAlphaVantageKeyPage =
     u"https://www.alphavantage.co/support/#api-key";
@@ -38,6 +39,22 @@ std::u16string FinnHubCandleUrl(std::u16string_view symbol, std::u16string_view 
     url += u"&token=";
     url += key;
     return url;
+}
+
+std::u16string FinnHubMetricUrl(std::u16string_view symbol, std::u16string_view key)
+{
+    std::u16string url(kFinnHubHost);
+    url += kFinnHubMetricPath;
+    url += symbol;
+    url += u"&metric=all&token=";
+    url += key;
+    return url;
+}
+
+bool IsFinnHubMetricUrl(std::u16string_view url)
+{
+    return url.starts_with(kFinnHubHost) &&
+           url.substr(kFinnHubHost.size()).starts_with(kFinnHubMetricPath);
 }
 
 std::u16string AlphaVantageDailyUrl(std::u16string_view symbol, std::u16string_view key)

@@ -21,6 +21,10 @@ inline bool IsBlank(std::u16string_view text)
 std::u16string FinnHubQuoteUrl(std::u16string_view symbol, std::u16string_view key);
 std::u16string FinnHubCandleUrl(std::u16string_view symbol, std::u16string_view key,
                                 std::time_t from, std::time_t to);
+// FinnHub's basic financials, which give the 52-week range to keys that
+// are refused candles.
+std::u16string FinnHubMetricUrl(std::u16string_view symbol, std::u16string_view key);
+bool IsFinnHubMetricUrl(std::u16string_view url);
 std::u16string AlphaVantageDailyUrl(std::u16string_view symbol, std::u16string_view key);
 
 // A GET of `url` with no range, no user agent of its own, no extra headers

@@ -9,6 +9,7 @@
 #include "portfolio/portfolio_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -28,6 +29,20 @@ std::uint32_t PauseMs(std::int32_t setting)
 {
     return static_cast<std::uint32_t>(std::max(setting, 0));
 }
+
+// Sets a flag for as long as it lives, then gives it back its old value.
+class RaisedFlag
+{
+public:
+    explicit RaisedFlag(bool& raised) : flag(raised), before(raised) { flag = true; }
+    ~RaisedFlag() { flag = before; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    bool& flag;
+    const bool before;
+};
 
 } // namespace
 
@@ -136,6 +151,11 @@ void CBrindleDlg::StartFinnHub52Week()
     IssueFinnHubBatch(fh52Slots, true);
 }
 
+std::uint32_t CBrindleDlg::FinnHubPauseMs() const
+{
+    return PauseMs(settings.fhPacingMs) != 0 ? PauseMs(settings.fhPacingMs) : 100;
+}
+
 void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
 {
     if (IsBlank(settings.fhApiKey))
@@ -152,35 +172,57 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
         fiftyTwoWeek ? FiftyTwoWeekRange(CurrentClock().WallTime()) : CandleRange{};
     for (RequestSlot& slot : slots)
         slot.Free();
+    if (fiftyTwoWeek)
+    {
+        fh52Waiting.clear();
+        fh52Moved.clear();
+        fh52UseMetric = false;
+    }
     fhIssued = false;
     statusLabel.SetWindowText(u"Working... Pacing Requests");
 
     std::int32_t left = fhSymbolCount;
     if (left == 0)
         return;
-    const std::uint32_t pause =
-        PauseMs(settings.fhPacingMs) != 0 ? PauseMs(settings.fhPacingMs) : 100;
+    const std::uint32_t pause = FinnHubPauseMs();
     const std::uint32_t cancelsBefore = cancelCount;
+    // While this loop runs, symbols refused candles wait for it.
+    std::optional<RaisedFlag> issuing52;
+    if (fiftyTwoWeek)
+        issuing52.emplace(fh52Issuing);
     for (RequestSlot& slot : slots)
     {
         if (closing)
             return;
         if (slot.IsBusy())
             continue;
+        // Symbols refused candles go first, each after its own pause.
+        if (fiftyTwoWeek)
+        {
+            if (!IssueWaitingMetricRequests(pause, cancelsBefore))
+                return;
+            if (slot.IsBusy())
+                continue; // taken by a newer batch during those pauses
+        }
         --left;
         const std::u16string symbol = fhSymbols[static_cast<size_t>(left)];
         WaitWithMessagePump(pause);
         // Cancel in a failure message during the pause: nothing more goes out.
         if (cancelCount != cancelsBefore)
             return;
-        IssueRequest(slot,
-                     fiftyTwoWeek
-                         ? FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to)
-                         : FinnHubQuoteUrl(symbol, settings.fhApiKey),
-                     symbol);
+        std::u16string url;
+        if (!fiftyTwoWeek)
+            url = FinnHubQuoteUrl(symbol, settings.fhApiKey);
+        else if (fh52UseMetric)
+            url = FinnHubMetricUrl(symbol, settings.fhApiKey);
+        else
+            url = FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to);
+        IssueRequest(slot, std::move(url), symbol);
         if (left == 0)
             break;
     }
+    if (fiftyTwoWeek && !IssueWaitingMetricRequests(pause, cancelsBefore))
+        return;
     if (left > 0)
         AfxMessageBox(WithCount(fiftyTwoWeek
                                     ? u"No Available FH 52w slots for Request.  cnt left:  "
@@ -206,6 +248,7 @@ void CBrindleDlg::StartAlphaVantage()
         KillTimer(Handle(), kAlphaVantageTimer);
     ResetAlphaVantageSlots();
     avIssued = false;
+    avBatch.avAllowanceSpent = false;
     statusLabel.SetWindowText(u"Working... Pacing Requests");
 
     std::int32_t left = avBatch.avSymbolCount;
@@ -227,6 +270,14 @@ void CBrindleDlg::StartAlphaVantage()
         // Cancel in a failure message during the pause: nothing more goes out.
         if (cancelCount != cancelsBefore)
             return;
+        // The service said the key's allowance is spent: the rest would get
+        // the same answer. The batch ends here.
+        if (avBatch.avAllowanceSpent)
+        {
+            avIssued = true;
+            FinishGridReply(avSlots, kAlphaVantageRemaining, false);
+            return;
+        }
         IssueRequest(slot, AlphaVantageDailyUrl(symbol, settings.avApiKey), symbol);
         if (left == 0)
             break;

@@ -2,10 +2,12 @@
 // result handlers, the end of a batch, failure messages and time-outs.
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/request_addresses.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "quotes/fh52_metric_parser.h"
 #include "quotes/fh52_parser.h"
 #include "quotes/fh_quote_parser.h"
 #include "quotes/quote_line.h"
@@ -75,6 +77,8 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
 {
     if (!IsCreated())
         return; // the dialog has closed: nothing is left to show the reply in
+    if (FallBackToMetric(request))
+        return;
     if (!Succeeded(request))
     {
         OnRequestFailed(request);
@@ -111,14 +115,25 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
         FinishGridReply(fhQuoteSlots, u"Working FH...    Remaining: ", true);
         break;
     case Kind::FiftyTwoWeek:
-        Parse_FH52_OneGrid(*slot, store, now);
+        if (IsFinnHubMetricUrl(slot->options.url))
+            Parse_FH52_MetricOneGrid(*slot, store, now);
+        else
+            Parse_FH52_OneGrid(*slot, store, now);
         symbolDataDirty = true;
         FinishGridReply(fh52Slots, u"Working FH 52w... Remaining: ", true);
         break;
     case Kind::AlphaVantage:
         Parse_AV_OneGrid(*slot, store, Display(), avBatch);
         symbolDataDirty = true;
-        FinishGridReply(avSlots, u"Working AV...    Remaining: ", false);
+        if (avBatch.avAllowanceSpent)
+        {
+            // The key's allowance is spent: every other request of the
+            // batch would get the same answer. They end here, their slots
+            // freed as a time-out does, and no more go out.
+            ResetAlphaVantageSlots();
+            avBatch.avSymbolCount = 0;
+        }
+        FinishGridReply(avSlots, kAlphaVantageRemaining, false);
         break;
     case Kind::Index:
         FinishIndexReply(*slot);
@@ -150,11 +165,19 @@ void CBrindleDlg::FinishGridReply(Slots& slots, std::u16string_view remainingTex
     if (finnHub || avBatch.avErrorCount == 0)
         return;
     if (settings.showErrors != 0)
-        AfxMessageBox(u"Error(s) Returned from AlphaVantage\n(possible invalid symbol or server "
-                      u"pacing)\n\nError Count: " +
-                      Number(avBatch.avErrorCount) + u"\n" + avBatch.avErrorText);
+    {
+        std::u16string summary =
+            u"Error(s) Returned from AlphaVantage\n(possible invalid symbol or server "
+            u"pacing)\n\nError Count: " +
+            Number(avBatch.avErrorCount) + u"\n" + avBatch.avErrorText;
+        // The service's own word on why the batch stopped, once.
+        if (!avBatch.avNotice.empty())
+            summary += u"\n\n" + avBatch.avNotice;
+        AfxMessageBox(summary);
+    }
     avBatch.avErrorCount = 0;
     avBatch.avErrorText.clear();
+    avBatch.avNotice.clear();
 }
 
 std::int32_t CBrindleDlg::TopSource() const
@@ -216,6 +239,7 @@ void CBrindleDlg::OnRequestFailed(const HttpRequest& request)
 void CBrindleDlg::OnFinnHubTimeout()
 {
     KillTimer(Handle(), kFinnHubTimer);
+    DropWaitingMetricRequests(); // the batch's time is up for them too
     SetStatusTime(u"Request Timeout:  ");
     std::u16string message =
         u"FH Timeout waiting for Data.\n(possible servers being slow)\n\nTotal Requests Count: " +

@@ -5,6 +5,8 @@
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <optional>
 
@@ -31,8 +33,29 @@ std::string DateText(std::string_view value)
     return date;
 }
 
+// The longest notice kept for a message box, in characters.
+constexpr std::size_t kNoticeLimit = 1024;
+
+// The body as a JSON object; nothing for anything else. A series never
+// starts with a brace, so only such bodies are read as JSON.
+std::optional<nlohmann::json> JsonObjectOf(std::string_view body)
+{
+    const std::size_t first = body.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || body[first] != '{')
+        return std::nullopt;
+    nlohmann::json reply = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (!reply.is_object())
+        return std::nullopt;
+    return reply;
+}
+
+// A JSON object (an error, a notice) is refused whatever its layout: one
+// written on a single line would otherwise pass for a series of empty
+// fields and wipe the symbol's stored line.
 std::optional<std::string> DailyLineOf(const RequestSlot& slot)
 {
+    if (JsonObjectOf(slot.body))
+        return std::nullopt;
     return AcceptedQuoteLine(slot.symbol, AV_DailyToRecord(slot.body));
 }
 
@@ -112,9 +135,40 @@ std::string AV_DailyToRecord(std::string_view body)
     return JoinRecord(fields);
 }
 
+std::optional<std::u16string> AV_AllowanceNotice(std::string_view body)
+{
+    const std::optional<nlohmann::json> reply = JsonObjectOf(body);
+    if (!reply)
+        return std::nullopt;
+    for (const char* name : {"Information", "Note"})
+    {
+        const auto member = reply->find(name);
+        if (member == reply->end() || !member->is_string())
+            continue;
+        const std::string& sentence = member->get_ref<const std::string&>();
+        std::u16string text =
+            platform::Utf8ToUtf16(sentence).value_or(platform::DecodeAnsi(sentence));
+        if (text.size() > kNoticeLimit)
+        {
+            // Cut before a character, not inside its surrogate pair.
+            const bool pairCut =
+                text[kNoticeLimit - 1] >= 0xD800 && text[kNoticeLimit - 1] < 0xDC00;
+            text = text.substr(0, kNoticeLimit - (pairCut ? 1 : 0)) + u"...";
+        }
+        return text;
+    }
+    return std::nullopt;
+}
+
 void Parse_AV_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                       AvBatchCounters& counters)
 {
+    if (std::optional<std::u16string> notice = AV_AllowanceNotice(slot.body))
+    {
+        counters.avAllowanceSpent = true;
+        if (counters.avNotice.empty())
+            counters.avNotice = std::move(*notice);
+    }
     if (std::optional<std::string> line = DailyLineOf(slot))
     {
         ReplaceSymbolLine(store, std::move(*line));

@@ -273,6 +273,47 @@ TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
     }
 }
 
+// A free FinnHub key is refused candles: the symbols get their 52-week
+// range from the metric route, and the run counts that as data.
+TEST_F(ScriptedRunTest, FreeKeyGetsTheYearRangeFromTheMetricRoute)
+{
+    WriteSettings(u"fh-free-key");
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|MSFT||\n0|SEC|GOOG||\n");
+    const testing_support::ProgramOutcome outcome = Run({"--refresh=52w", "--print=json"});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    int candles = 0;
+    int metric = 0;
+    for (const std::string& head : sim.server.RequestHeads())
+    {
+        candles += head.starts_with("GET /api/v1/stock/candle?") ? 1 : 0;
+        metric += head.starts_with("GET /api/v1/stock/metric?") ? 1 : 0;
+    }
+    EXPECT_GE(candles, 1);
+    EXPECT_LE(candles, 3);
+    EXPECT_EQ(metric, 3);
+    const nlohmann::json document = nlohmann::json::parse(outcome.out);
+    const std::vector<std::string> header = document["columns"];
+    const std::size_t high = ColumnOf(header, "52w. Hi");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NE(document["rows"][row]["cells"][high], "") << row;
+}
+
+// AlphaVantage says the key's allowance is spent: its sentence is told
+// once, the run ends with 3 and names the symbol.
+TEST_F(ScriptedRunTest, SpentAllowanceIsToldOnce)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|LIM~limit||\n0|SEC|MSFT||\n");
+    const testing_support::ProgramOutcome outcome =
+        Run({"--source=alphavantage", "--refresh=quotes", "--print"});
+    EXPECT_EQ(outcome.exitCode, 3);
+    const std::string sentence = "Our standard API rate limit is 25 requests per day.";
+    const std::size_t first = outcome.err.find(sentence);
+    EXPECT_NE(first, std::string::npos) << outcome.err;
+    EXPECT_EQ(first, outcome.err.rfind(sentence)) << outcome.err;
+    EXPECT_NE(outcome.err.find("LIM~limit"), std::string::npos) << outcome.err;
+}
+
 TEST_F(ScriptedRunTest, FailuresAndSymbolsWithoutDataAreNamedAndTheRestIsPrinted)
 {
     const std::vector<std::vector<std::string>> cases = {

@@ -4,6 +4,7 @@
 #include "platform/text/code_page.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace parser_testing;
 
@@ -160,6 +161,73 @@ TEST_F(ParserTest, AvTopResultAppendsOrReports)
                                            u"Bad Return from AlphaVantage.\n\nSymbol:  SPY"}));
     EXPECT_EQ(store.resultLines.size(), 1u);
     EXPECT_TRUE(store.symbolLines.empty());
+}
+
+TEST_F(ParserTest, AvAllowanceNoticeIsTheServicesSentence)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::optional<std::u16string> notice;
+    };
+    const Case cases[] = {
+        {"the day's allowance", "{\n    \"Information\": \"Daily limit reached.\"\n}",
+         u"Daily limit reached."},
+        {"the minute's allowance", "{\n    \"Note\": \"Five calls a minute.\"\n}",
+         u"Five calls a minute."},
+        {"on one line, after blanks", " \r\n{\"Note\":\"x\"}", u"x"},
+        {"both: the day's allowance first", R"({"Note":"minute","Information":"day"})", u"day"},
+        {"UTF-8 and escapes", R"({"Information":"caf\u00e9 \"ok\" \u00e9"})",
+         u"caf\u00e9 \"ok\" \u00e9"},
+        {"not a sentence", R"({"Information":42,"Note":null})", std::nullopt},
+        {"a member of an inner object", R"({"Meta":{"Information":"x"}})", std::nullopt},
+        {"an error message", R"({"Error Message":"Invalid API call."})", std::nullopt},
+        {"an array", R"([{"Information":"x"}])", std::nullopt},
+        {"cut short", R"({"Information":"Daily limit)", std::nullopt},
+        {"a series", kDailyBody, std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AV_AllowanceNotice(c.body), c.notice) << c.name;
+
+    // A sentence too long for a message box is cut, never inside a
+    // surrogate pair.
+    std::string longSentence(1023, 'a');
+    longSentence += "\xF0\x9F\x98\x80 and more";
+    const std::optional<std::u16string> cut =
+        AV_AllowanceNotice(R"({"Information":")" + longSentence + "\"}");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(*cut, std::u16string(1023, u'a') + u"...");
+}
+
+// A JSON object is never a series, whatever its layout: on one line it
+// would otherwise replace the stored line with empty fields.
+TEST_F(ParserTest, AvGridJsonObjectIsADataErrorThatKeepsTheStoredLine)
+{
+    const std::string stored = "IBM|1|2|3|4|100.00|200.00|14:00:00|03/01/2021|2.5";
+    store.symbolLines = {stored};
+    AvBatchCounters counters{.avSymbolCount = 3};
+    for (const char* body : {R"({"Information":"Daily limit reached."})",
+                             R"({"Note":"Five calls a minute."})", R"({"Error Message":"x"})"})
+    {
+        RequestSlot slot = BusySlot("IBM", body);
+        Parse_AV_OneGrid(slot, store, display, counters);
+        ExpectFree(slot);
+    }
+    EXPECT_EQ(store.symbolLines, TextLines{stored});
+    EXPECT_EQ(counters.avErrorCount, 3);
+    EXPECT_EQ(counters.avErrorText, u"IBM, IBM, IBM");
+    EXPECT_EQ(counters.avSymbolCount, 0);
+    // The first notice is kept for the summary.
+    EXPECT_TRUE(counters.avAllowanceSpent);
+    EXPECT_EQ(counters.avNotice, u"Daily limit reached.");
+
+    display.showErrors = true;
+    Parse_AV_Top(BusySlot("SPY", R"({"Information":"Daily limit reached."})"), store, display);
+    EXPECT_TRUE(store.resultLines.empty());
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::u16string>{u"Bad Return from AlphaVantage.\n\nSymbol:  SPY"});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace testing_support
 {
@@ -16,14 +17,21 @@ namespace testing_support
 class SimEnvironment
 {
 public:
-    SimEnvironment()
-        : server(quotesim::Config{.caFile = (dir / "ca.pem").string()}),
+    // `config` as given, with the authority written to the folder.
+    explicit SimEnvironment(quotesim::Config config = {})
+        : server(WithCaFile(std::move(config), (dir / "ca.pem").string())),
           trust("SSL_CERT_FILE", (dir / "ca.pem").string()),
           route("BRINDLE_CONNECT_TO", server.ConnectTo())
     {
     }
 
     std::string CaFile() const { return (dir / "ca.pem").string(); }
+
+    static quotesim::Config WithCaFile(quotesim::Config config, std::string caFile)
+    {
+        config.caFile = std::move(caFile);
+        return config;
+    }
 
     TempDir dir;
     quotesim::Server server;
