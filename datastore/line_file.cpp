@@ -7,7 +7,9 @@
 
 TextLines SplitTextLines(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
+    // An editor that adds a mark to a file that has one leaves two: every
+    // mark at the start goes, so the first line is read as it was written.
+    while (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     // No room is set aside per line break: a file of nothing but line
     // breaks would ask for memory for lines that are then dropped.

@@ -70,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"OnlyLineEnds", "\r\n\n\r\r\n", {}},
         SplitCase{"LoneCrEndsALine", "a\rb\r\n\rc", {"a", "b", "c"}},
         SplitCase{"CrOnlyEnds", "0|FOLIO|A||\r0|SEC|IBM|1|\r", {"0|FOLIO|A||", "0|SEC|IBM|1|"}},
-        SplitCase{"Utf8MarkDropped", "\xEF\xBB\xBF" "0|FOLIO|A||\n", {"0|FOLIO|A||"}},
+        SplitCase{"Utf8MarkDropped",
+                  "\xEF\xBB\xBF"
+                  "0|FOLIO|A||\n",
+                  {"0|FOLIO|A||"}},
+        SplitCase{"RepeatedUtf8MarksDropped",
+                  "\xEF\xBB\xBF\xEF\xBB\xBF"
+                  "0|FOLIO|A||\n",
+                  {"0|FOLIO|A||"}},
         SplitCase{"Utf8MarkAloneGivesNoLine", "\xEF\xBB\xBF\r\n", {}},
         SplitCase{"Utf8MarkKeptPastTheStart",
                   "a\n\xEF\xBB\xBF"
