@@ -7,10 +7,18 @@
 
 TextLines SplitTextLines(std::string_view bytes)
 {
-    // An editor that adds a mark to a file that has one leaves two: every
-    // mark at the start goes, so the first line is read as it was written.
-    while (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
+    // Marks and blank lines before the first line go together: an editor
+    // that adds a mark to a marked file leaves two, and a mark after blank
+    // lines is no more text than one at the start.
+    for (;;)
+    {
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        else if (bytes.starts_with('\n') || bytes.starts_with('\r'))
+            bytes.remove_prefix(1);
+        else
+            break;
+    }
     // No room is set aside per line break: a file of nothing but line
     // breaks would ask for memory for lines that are then dropped.
     TextLines lines;

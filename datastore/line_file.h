@@ -1,9 +1,9 @@
 // The plain 8-bit text files of the data store (portfolios.txt and
 // symboldata.txt) share one format: lines end with LF, CR LF or a lone CR
 // (so no line holds a CR), empty lines are dropped, every other byte (NUL
-// included) belongs to its line; UTF-8 byte-order marks at the very start
-// (one, or several in a row) are no part of the first line. Saving writes
-// each line followed by one LF.
+// included) belongs to its line; UTF-8 byte-order marks before the first
+// line (one or several, blank lines between them or not) are no part of it.
+// Saving writes each line followed by one LF.
 #pragma once
 
 #include "datastore/data_store.h"

@@ -78,6 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xEF\xBB\xBF\xEF\xBB\xBF"
                   "0|FOLIO|A||\n",
                   {"0|FOLIO|A||"}},
+        SplitCase{"Utf8MarkAfterBlankLinesDropped",
+                  "\xEF\xBB\xBF\r\n\xEF\xBB\xBF"
+                  "0|FOLIO|A||\n",
+                  {"0|FOLIO|A||"}},
         SplitCase{"Utf8MarkAloneGivesNoLine", "\xEF\xBB\xBF\r\n", {}},
         SplitCase{"Utf8MarkKeptPastTheStart",
                   "a\n\xEF\xBB\xBF"
