@@ -26,6 +26,10 @@ bool ControlHeld()
 
 bool CReportGrid::OnGridKeyDown(UINT key)
 {
+    // A key with Ctrl held ends the search in progress: Ctrl with a letter
+    // reaches the grid as a key, not as a character.
+    if (ControlHeld())
+        search.text.clear();
     const int focused = GetNextItem(-1, LVNI_FOCUSED);
     switch (key)
     {
@@ -131,13 +135,15 @@ int CReportGrid::FindRowByPrefix(int column, std::u16string_view prefix, int sta
 
 void CReportGrid::OnGridChar(char16_t character)
 {
-    if (focusColumn <= 0 || character < u' ')
+    if (focusColumn <= 0)
         return;
     if (ControlHeld())
     {
         search.text.clear();
         return;
     }
+    if (character < u' ')
+        return;
     const std::time_t now = CurrentClock().WallTime();
     const int focused = GetNextItem(-1, LVNI_FOCUSED);
     if (search.lastTime < 0 || now - search.lastTime >= kSearchPause ||

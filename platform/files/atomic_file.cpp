@@ -121,21 +121,28 @@ bool ProcessIsGone(pid_t pid)
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-// Whether the writer of the temporary file `name` in the open folder `dir`
-// has ended: a live writer holds a lock on it. A file this process may not
-// open is judged by the process id in its name.
-bool WriterHasEnded(int dir, const char* name, pid_t pid)
+// Removes the temporary file `name` in the open folder `dir` when its
+// writer has ended: a live writer holds a lock on it. The file is removed
+// while the lock is held, so a writer that had just created it and waits
+// for the lock finds it gone and picks another name. A file this process
+// may not open is judged by the process id in its name.
+void RemoveIfWriterEnded(int dir, const char* name, pid_t pid)
 {
     Fd file(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0)
-        return errno == EACCES && ProcessIsGone(pid);
+    {
+        if (errno == EACCES && ProcessIsGone(pid))
+            ::unlinkat(dir, name, 0);
+        return;
+    }
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
-        return false;
+        return;
     // The name must still be the file that was locked.
     struct stat opened, named;
-    return ::fstat(file.Get(), &opened) == 0 &&
-           ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    if (::fstat(file.Get(), &opened) == 0 &&
+        ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino)
+        ::unlinkat(dir, name, 0);
 }
 
 // Removes temporary files in `folder` left by saves that were cut short
@@ -157,8 +164,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_vie
         const std::string_view name = entry->d_name;
         if (const auto pid = WriterOfTemporary(name))
         {
-            if (WriterHasEnded(dirFd, entry->d_name, *pid))
-                ::unlinkat(dirFd, entry->d_name, 0);
+            RemoveIfWriterEnded(dirFd, entry->d_name, *pid);
         }
         else if (const auto oldPid = WriterOfOldTemporary(name, target))
         {

@@ -8,6 +8,7 @@ namespace platform::qt
 std::optional<UINT> VirtualKeyOf(const QKeyEvent& event)
 {
     const int key = event.key();
+    const bool keypad = (event.modifiers() & Qt::KeypadModifier) != 0;
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return static_cast<UINT>('A' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
@@ -50,10 +51,11 @@ std::optional<UINT> VirtualKeyOf(const QKeyEvent& event)
         return VK_DELETE;
     case Qt::Key_Menu:
         return VK_APPS;
+    // The keypad's plus and minus are keys of their own.
     case Qt::Key_Plus:
-        return VK_ADD;
+        return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Minus:
-        return VK_SUBTRACT;
+        return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
     case Qt::Key_Shift:
         return VK_SHIFT;
     case Qt::Key_Control:

@@ -43,6 +43,8 @@ inline constexpr UINT VK_F1 = 0x70;
 inline constexpr UINT VK_F2 = 0x71;
 inline constexpr UINT VK_F4 = 0x73;
 inline constexpr UINT VK_F5 = 0x74;
+inline constexpr UINT VK_OEM_PLUS = 0xBB;  // + on the main keys
+inline constexpr UINT VK_OEM_MINUS = 0xBD; // - on the main keys
 
 // Modifier keys held while a key is delivered.
 inline constexpr unsigned MOD_SHIFT = 1;

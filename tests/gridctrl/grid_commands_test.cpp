@@ -457,6 +457,15 @@ TEST_F(GridCommandsTest, TypeToFindNeedsAFocusCellAndStopsWithControl)
     EXPECT_EQ(Focused(), 0);
     Type(u"a");
     EXPECT_EQ(Focused(), 1);
+    // Ctrl with a letter comes as a key alone: the search still starts over,
+    // so "p" after "a" and Ctrl+C looks for "p", not "ap".
+    FillColumn(2, {u"x", u"apple", u"pear"});
+    grid.SetItemState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    Type(u"a");
+    ASSERT_EQ(Focused(), 1);
+    ASSERT_TRUE(PressKey('C', MOD_CONTROL, grid.Handle()));
+    Type(u"p");
+    EXPECT_EQ(Focused(), 2);
 }
 
 // --- the clipboard ---------------------------------------------------------------------

@@ -161,6 +161,7 @@ TEST_F(RequestEngineTest, FaultMatrix)
         {u"IBM~version=2.0", 0, 0, false, 0},
         {u"IBM~fold", 0, 0, false, 0},
         {u"IBM~nul", 0, 0, false, 0},
+        {u"IBM~nulstatus", 0, 0, false, 0},
         {u"IBM~nocolon", 0, 0, false, 0},
         // Framing: every Transfer-Encoding line counts; a length under
         // chunked framing is not reported; 204 and 304 have no length.

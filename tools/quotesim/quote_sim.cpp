@@ -345,6 +345,8 @@ Fault ParseFault(std::string_view selector)
             fault.fold = true;
         else if (word == "nul")
             fault.nulHeader = true;
+        else if (word == "nulstatus")
+            fault.nulStatus = true;
         else if (word == "nocolon")
             fault.noColon = true;
         else if (word == "version")
@@ -684,6 +686,8 @@ void Server::Serve(int fd, bool secure)
     std::vector<std::string> lines;
     lines.push_back("HTTP/" + fault.version + " " + std::to_string(answer.status) + " " +
                     Reason(answer.status));
+    if (fault.nulStatus)
+        lines.back() += std::string("\0x", 2);
     if (fault.fold)
         lines.push_back(" X-Folded: starts with white space");
     lines.push_back("Server: quotesim");

@@ -55,6 +55,7 @@ struct Fault
     bool lfHead = false;        // head lines end in LF alone, the blank line in CR LF
     bool fold = false;          // the first header line starts with a space
     bool nulHeader = false;     // a header value holds a NUL byte
+    bool nulStatus = false;     // the status line's reason phrase holds a NUL byte
     bool noColon = false;       // a header line without a colon
     std::string version = "1.1"; // the status line's HTTP version
     bool limit = false;          // AlphaVantage: the daily allowance is spent ("Information")
@@ -62,7 +63,7 @@ struct Fault
 };
 
 // "delay=200,status=500,short,nolength,chunked,cut,silent,slow=50,empty,
-// length=N,headerpad=N,body=N,te=X,lfhead,fold,nul,nocolon,version=V,limit,note";
+// length=N,headerpad=N,body=N,te=X,lfhead,fold,nul,nulstatus,nocolon,version=V,limit,note";
 // unknown words are ignored.
 Fault ParseFault(std::string_view selector);
 

@@ -351,7 +351,9 @@ TEST_F(ProfileStoreTest, AFileThatCannotBeReadIsNeverReplaced)
             EXPECT_FALSE(store->WriteProfileInt(u"Settings", u"ShowErrors", 0));
         }
         EXPECT_EQ(dir.Read("Brindle.reg"), original);
-        // Readable again: the file's values and the later writes both stay.
+        // Readable again: the refused writes are applied in their order over
+        // the file's values (the section delete takes the key with it), then
+        // the new one.
         EXPECT_TRUE(store->WriteProfileInt(u"Settings", u"AV_Pacing", 15));
         EXPECT_FALSE(store->FileUnreadable());
         ProfileStore reopened = Open();
