@@ -37,6 +37,8 @@ extern CBrindleApp theApp;
 inline constexpr std::string_view kInstanceMutexName = "Global\\Halvorn Brindle.EXE";
 inline constexpr std::u16string_view kMainWindowCaption = u"Brindle";
 inline constexpr std::u16string_view kRegistryKeyWord = u"Brindle";
+// The program's name on the desktop: its window class and desktop entry.
+inline constexpr std::string_view kProgramName = "brindle";
 
 // The program's version, as the build names it ("1.0").
 std::string_view ProgramVersion();

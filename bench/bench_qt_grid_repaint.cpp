@@ -62,7 +62,7 @@ void BM_QuoteGridRepaint(benchmark::State& state)
     App();
     SetAppProfile(std::make_unique<ProfileStore>(std::filesystem::path{}, u"HKEY_CURRENT_USER"));
     {
-        qt::QtBackend backend;
+        qt::QtBackend backend("brindle");
         const DataStore store = MakeStore();
         Window frame;
         frame.Create(CreateParams{

@@ -156,7 +156,7 @@ struct ListWindow
 void BM_ListWindowToFirstPaint(benchmark::State& state)
 {
     App();
-    qt::QtBackend backend;
+    qt::QtBackend backend("brindle");
     for (auto _ : state)
     {
         auto window = std::make_unique<ListWindow>();
@@ -177,7 +177,7 @@ BENCHMARK(BM_ListWindowToFirstPaint)->Unit(benchmark::kMicrosecond);
 void BM_ListViewRepaint(benchmark::State& state)
 {
     App();
-    qt::QtBackend backend;
+    qt::QtBackend backend("brindle");
     ListWindow window;
     window.Create();
     QWidget* widget = backend.WidgetOf(window.list.Handle());

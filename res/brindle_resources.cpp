@@ -44,7 +44,7 @@ DialogTemplate AboutBox()
         .height = 62,
         .style = kModalDialog,
         .controls = {
-            LText(IDC_STATIC, u"Brindle, Version 1.0", 42, 14, 114, 8, SS_NOPREFIX),
+            LText(IDC_STATIC, u"Brindle, Version " BRINDLE_VERSION, 42, 14, 114, 8, SS_NOPREFIX),
             LText(IDC_STATIC, u"Stock quotes from FinnHub and AlphaVantage", 42, 26, 160, 8),
             DefPushButton(IDOK, u"OK", 153, 41, 50, 14, WS_GROUP),
         }};

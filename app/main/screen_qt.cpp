@@ -1,5 +1,7 @@
 #include "app/main/screen.h"
 
+#include "app/brindle_app.h"
+
 #include "platform/qt/qt_backend.h"
 
 std::shared_ptr<void> OpenScreen(char** /*argv*/, std::string& whyNot)
@@ -9,5 +11,5 @@ std::shared_ptr<void> OpenScreen(char** /*argv*/, std::string& whyNot)
         whyNot = "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)";
         return nullptr;
     }
-    return std::make_shared<platform::qt::QtBackend>();
+    return std::make_shared<platform::qt::QtBackend>(std::string(kProgramName));
 }

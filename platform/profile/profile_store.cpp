@@ -70,17 +70,19 @@ void ProfileStore::Load()
     pending.clear();
 }
 
-std::filesystem::path ProfileStore::DefaultPath(std::u16string_view profileName)
+std::filesystem::path ProfileStore::DefaultPath(std::u16string_view keyWord,
+                                                std::u16string_view profileName)
 {
+    const std::string own = Utf16ToUtf8(keyWord);
     std::filesystem::path folder;
     if (const char* dir = std::getenv("BRINDLE_CONFIG_DIR"); dir && *dir)
         folder = dir;
     else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        folder = std::filesystem::path(xdg) / "Brindle";
+        folder = std::filesystem::path(xdg) / own;
     else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = std::filesystem::path(home) / ".config" / "Brindle";
+        folder = std::filesystem::path(home) / ".config" / own;
     else
-        folder = std::filesystem::path(".config") / "Brindle";
+        folder = std::filesystem::path(".config") / own;
     return folder / (Utf16ToUtf8(profileName) + ".reg");
 }
 

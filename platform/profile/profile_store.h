@@ -39,8 +39,10 @@ public:
     ProfileStore(std::filesystem::path file, std::u16string rootKey);
 
     // The file of a profile: $BRINDLE_CONFIG_DIR/<profile>.reg, else
-    // ${XDG_CONFIG_HOME:-~/.config}/Brindle/<profile>.reg.
-    static std::filesystem::path DefaultPath(std::u16string_view profileName);
+    // ${XDG_CONFIG_HOME:-~/.config}/<keyWord>/<profile>.reg, where `keyWord`
+    // is the application's registry key word ("Brindle").
+    static std::filesystem::path DefaultPath(std::u16string_view keyWord,
+                                             std::u16string_view profileName);
 
     int GetProfileInt(std::u16string_view section, std::u16string_view name,
                       int defaultValue) const;

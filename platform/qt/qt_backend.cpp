@@ -135,9 +135,11 @@ private:
 
 struct QtBackend::Parts
 {
+    explicit Parts(const std::string& programName) : arg0(programName) {}
+
     int argc = 1;
-    char arg0[8] = "brindle";
-    char* argv[2] = {arg0, nullptr};
+    std::string arg0;
+    char* argv[2] = {arg0.data(), nullptr};
     std::unique_ptr<QApplication> ownApp;
     std::unique_ptr<WindowMirror> mirror;
     std::unique_ptr<QtPrompter> prompter;
@@ -147,13 +149,13 @@ struct QtBackend::Parts
     QMetaObject::Connection focusConnection;
 };
 
-QtBackend::QtBackend() : parts(std::make_unique<Parts>())
+QtBackend::QtBackend(const std::string& programName) : parts(std::make_unique<Parts>(programName))
 {
     if (!QApplication::instance())
         parts->ownApp = std::make_unique<QApplication>(parts->argc, parts->argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(AppIcon());
-    QApplication::setDesktopFileName(QStringLiteral("brindle"));
+    QApplication::setDesktopFileName(QString::fromStdString(programName));
     QtEventPump::Instance().Attach();
     ThreadQueue::ForCurrentThread()->SetPump(&QtEventPump::Instance());
     parts->mirror = std::make_unique<WindowMirror>();

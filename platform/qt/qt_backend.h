@@ -21,7 +21,9 @@ class QtBackend
 {
 public:
     // On the user-interface thread, before any window is created.
-    QtBackend();
+    // `programName` names the program to the desktop: its window class and
+    // its desktop entry ("<programName>.desktop").
+    explicit QtBackend(const std::string& programName);
     ~QtBackend();
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;

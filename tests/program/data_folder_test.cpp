@@ -165,6 +165,7 @@ TEST(ManualPage, NamesEveryOptionOfTheHelpText)
     std::ifstream in(BRINDLE_MAN_PAGE);
     const std::string page(std::istreambuf_iterator<char>(in), {});
     ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find("\"Brindle " BRINDLE_VERSION "\""), std::string::npos);
     for (std::size_t at = help.out.find("--"); at != std::string::npos;
          at = help.out.find("--", at + 2))
     {

@@ -484,7 +484,7 @@ TEST_F(ProfileStoreTest, FailedWriteKeepsOldFileWholeAndLeavesNoTemporary)
 TEST_F(ProfileStoreTest, CreatesMissingFolderAndNamesFileAfterProfile)
 {
     testing_support::ScopedEnv config("BRINDLE_CONFIG_DIR", (dir / "deep" / "er").string());
-    const std::filesystem::path path = ProfileStore::DefaultPath(u"brindle");
+    const std::filesystem::path path = ProfileStore::DefaultPath(u"Brindle", u"brindle");
     EXPECT_EQ(path, dir / "deep" / "er" / "brindle.reg");
     ::chmod(dir.Path().c_str(), 0755);
     ProfileStore store(path, std::u16string(kRoot));
@@ -509,11 +509,13 @@ TEST(ProfileStorePath, FollowsXdgConfigHomeThenHome)
     testing_support::ScopedEnv noDir("BRINDLE_CONFIG_DIR", "");
     {
         testing_support::ScopedEnv xdg("XDG_CONFIG_HOME", "/x/cfg");
-        EXPECT_EQ(ProfileStore::DefaultPath(u"Brindle"), "/x/cfg/Brindle/Brindle.reg");
+        EXPECT_EQ(ProfileStore::DefaultPath(u"Brindle", u"Brindle"), "/x/cfg/Brindle/Brindle.reg");
+        EXPECT_EQ(ProfileStore::DefaultPath(u"Acme", u"quotes"), "/x/cfg/Acme/quotes.reg");
     }
     testing_support::ScopedEnv noXdg("XDG_CONFIG_HOME", "");
     testing_support::ScopedEnv home("HOME", "/home/u");
-    EXPECT_EQ(ProfileStore::DefaultPath(u"Brindle"), "/home/u/.config/Brindle/Brindle.reg");
+    EXPECT_EQ(ProfileStore::DefaultPath(u"Brindle", u"Brindle"),
+              "/home/u/.config/Brindle/Brindle.reg");
 }
 
 } // namespace

@@ -340,7 +340,7 @@ TEST_F(DialogWidgetsTest, PlacementRecordFollowsTheScreenWindow)
 TEST(DialogKeysTest, EnterIsTheDefaultCommandAndEscapeIsCancel)
 {
     qt_testing::EnsureApplication();
-    platform::qt::QtBackend backend;
+    platform::qt::QtBackend backend("brindle");
     RegisterAllControlsDialog();
     for (auto [key, expected] :
          {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}})
@@ -376,7 +376,7 @@ public:
 TEST(DialogKeysTest, TimersRunInsideAModalDialog)
 {
     qt_testing::EnsureApplication();
-    platform::qt::QtBackend backend;
+    platform::qt::QtBackend backend("brindle");
     RegisterAllControlsDialog();
     AllControlsDialog dialog;
     TickingWindow ticking;
@@ -390,7 +390,7 @@ TEST(DialogKeysTest, TimersRunInsideAModalDialog)
 TEST(DialogKeysTest, CloseBoxIsCancel)
 {
     qt_testing::EnsureApplication();
-    platform::qt::QtBackend backend;
+    platform::qt::QtBackend backend("brindle");
     RegisterAllControlsDialog();
     AllControlsDialog dialog;
     PostTask([&] { backend.WidgetOf(dialog.Handle())->close(); });

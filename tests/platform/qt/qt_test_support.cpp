@@ -47,7 +47,7 @@ void SaveImage(const QImage& image, const std::string& name)
 QtTest::QtTest()
 {
     EnsureApplication();
-    backend = std::make_unique<platform::qt::QtBackend>();
+    backend = std::make_unique<platform::qt::QtBackend>("brindle");
 }
 
 QtTest::~QtTest() = default;
