@@ -7,6 +7,7 @@
 #include "market_data.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/input.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_task.h"
 #include "quotes/fh_quote_parser.h"
@@ -318,6 +319,25 @@ TEST_F(BatchTest, Scenarios)
          },
          {"AAPL"}},
 
+        // The FinnHub batch's time-out runs for the AlphaVantage wait.
+        {"FinnHub timed by the AlphaVantage wait",
+         {{"AAPL", "Q1~silent"}},
+         [](AppSettings& s)
+         {
+             s.fhWaitSecs = 600;
+             s.avWaitSecs = 1;
+         },
+         0,
+         IDC_PRICE_REFRESH,
+         [] {},
+         [&] { return !boxes().empty(); },
+         [&]
+         {
+             EXPECT_EQ(boxes()[0].text, u"FH Timeout waiting for Data.\n(possible servers being "
+                                        u"slow)\n\nTotal Requests Count: 2\nQ1~silent");
+         },
+         {"AAPL"}},
+
         {"a server that never answers (AlphaVantage)",
          {{"IBM", "Z1~silent"}},
          withTimeouts(1),
@@ -471,7 +491,7 @@ TEST_F(BatchTest, Scenarios)
         sim.emplace();
         FastClock fast(20);
         std::optional<ScopedClock> useFast;
-        if (settings.fhWaitSecs == 1)
+        if (settings.fhWaitSecs == 1 || settings.avWaitSecs == 1)
             useFast.emplace(fast);
         Open();
         ChooseSource(s.source);
@@ -517,24 +537,35 @@ TEST_F(BatchTest, ClosingDuringThePacingPauseStopsIssuingSilently)
     EXPECT_FALSE(dir.Exists("symboldata.txt"));
 }
 
-// Data received before closing is written on close; a second run starts
-// from it.
+// Data received before closing is written on close, by Escape and by Enter
+// alike; a second run starts from it.
 TEST_F(BatchTest, QuotesReceivedAreShownFromSymbolDataAtTheNextStart)
 {
     sim.emplace();
     WritePortfolios({{"AAPL", "MSFT"}});
-    Open();
-    Click(IDC_PRICE_REFRESH);
-    ASSERT_TRUE(RunUntil([&] { return IsClockText(Text(IDC_STATUS)); }));
-    const std::vector<std::u16string> lasts = GridColumn(quote_grid::kLast);
-    Close();
-    dialog.reset();
-    EXPECT_EQ(SavedSymbols().size(), 2u);
+    for (const bool enter : {false, true})
+    {
+        SCOPED_TRACE(enter ? "closed with Enter" : "closed with Escape");
+        std::filesystem::remove(dir / "symboldata.txt");
+        store = DataStore{};
+        Open();
+        Click(IDC_PRICE_REFRESH);
+        ASSERT_TRUE(RunUntil([&] { return IsClockText(Text(IDC_STATUS)); }));
+        const std::vector<std::u16string> lasts = GridColumn(quote_grid::kLast);
+        if (enter)
+            PressKey(VK_RETURN, 0, Item(IDC_QUOTE_GRID).Handle());
+        else
+            Close();
+        EXPECT_TRUE(dialog->IsEnded());
+        dialog.reset();
+        EXPECT_EQ(SavedSymbols().size(), 2u);
 
-    store = DataStore{};
-    Open();
-    EXPECT_EQ(GridColumn(quote_grid::kLast), lasts);
-    EXPECT_EQ(store.symbolLines.size(), 2u);
+        store = DataStore{};
+        Open();
+        EXPECT_EQ(GridColumn(quote_grid::kLast), lasts);
+        EXPECT_EQ(store.symbolLines.size(), 2u);
+        dialog.reset();
+    }
 }
 
 // A negative pause in a damaged settings file counts as 0: FinnHub requests
