@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,26 @@ TEST(SingleInstance, SecondCopyEndsAtOnceWhileFirstRuns)
     first.Signal(SIGTERM);
     EXPECT_EQ(first.WaitExit(10s), 0);
     EXPECT_FALSE(LockHeldElsewhere());
+}
+
+// SIGINT, SIGTERM and SIGHUP close the main window the way a user would:
+// the close steps run (the placement is stored) and the program ends with 0.
+TEST(SingleInstance, EachClosingSignalRunsTheCloseSteps)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        testing_support::TempDir dir;
+        testing_support::ScopedEnv config("BRINDLE_CONFIG_DIR", (dir / "config").string());
+        ASSERT_FALSE(LockHeldElsewhere()) << "another Brindle runs on this machine";
+        Program running(dir.Path(), dir / "out");
+        ASSERT_TRUE(WaitUntil(LockHeldElsewhere, 10s)) << "the program did not start";
+        running.Signal(signal);
+        EXPECT_EQ(running.WaitExit(10s), 0);
+        std::ifstream in(dir / "config" / "brindle.reg");
+        const std::string settings(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(settings.find("\"WP\"=hex:"), std::string::npos) << settings;
+    }
 }
 
 TEST(SingleInstance, LockIsReleasedWhenHolderDies)
