@@ -1,3 +1,5 @@
+#include "qt_test_support.h"
+
 #include "platform/qt/key_translation.h"
 
 #include <QKeyEvent>
@@ -17,7 +19,10 @@ struct KeyCase
     UINT expected;
 };
 
-TEST(KeyTranslation, KeypadPlusAndMinusAreKeysOfTheirOwn)
+// Key events need the application: it owns the keyboard device they name.
+using KeyTranslationTest = qt_testing::QtTest;
+
+TEST_F(KeyTranslationTest, KeypadPlusAndMinusAreKeysOfTheirOwn)
 {
     const KeyCase cases[] = {
         {"keypad plus", Qt::Key_Plus, Qt::KeypadModifier, VK_ADD},
