@@ -1,8 +1,10 @@
 // The quote grid of 5,000 rows on the Qt backend: the screen repaint of the
-// visible rows after a sort and after grouping. Goal: under 2 ms. Offscreen.
+// visible rows after a sort and after grouping (the list without its scroll
+// bars, as a change of the rows repaints it). Goal: under 2 ms. Offscreen.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_qt_grid_repaint
 #include "platform/profile/profile_store.h"
+#include "platform/qt/list_view_widget.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/message_queue.h"
 #include "quotes/quote_grid.h"
@@ -85,12 +87,13 @@ void BM_QuoteGridRepaint(benchmark::State& state)
         // The window's repaint, or the list's painting alone into a picture.
         const bool intoImage = state.range(1) != 0;
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        const QRegion rows = dynamic_cast<qt::ListViewWidget&>(*widget).RowsArea();
         for (auto _ : state)
         {
             if (intoImage)
-                widget->render(&image);
+                widget->render(&image, QPoint(), rows);
             else
-                widget->repaint();
+                widget->repaint(rows);
         }
         state.counters["rows shown"] = grid.GetCountPerPage();
         state.SetLabel(std::string(groupedBy == 0 ? "sorted by Last" : "grouped by Paid") +

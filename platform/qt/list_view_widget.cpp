@@ -420,11 +420,20 @@ CListCtrl* ListViewWidget::List() const
     return dynamic_cast<CListCtrl*>(FromHandle(hwnd));
 }
 
+QRegion ListViewWidget::RowsArea() const
+{
+    QRegion area(rect());
+    for (const QScrollBar* bar : {vertical, horizontal})
+        if (bar->isVisible())
+            area -= bar->geometry();
+    return area;
+}
+
 void ListViewWidget::Refresh()
 {
     // Filling a list changes it once per cell: the scroll bar follows once
     // per batch, from Qt's loop.
-    update();
+    update(RowsArea());
     if (scrollBarDue)
         return;
     scrollBarDue = true;

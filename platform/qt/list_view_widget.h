@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QRegion>
 #include <QStaticText>
 #include <QWidget>
 
@@ -79,6 +80,10 @@ public:
 
     // Repaints, and brings the scroll bar in line with the list soon after.
     void Refresh();
+
+    // The list without its scroll bars: what a change of its rows repaints.
+    // The scroll bars repaint themselves when they move.
+    QRegion RowsArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
