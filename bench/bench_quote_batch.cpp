@@ -8,7 +8,12 @@
 //    user-interface thread (as input is) and its handling, sampled every
 //    2 ms from another thread; goal: under 16 ms at every point of the batch.
 //
+// Last, the same 99 pauses and probe with no request at all: what the
+// machine itself adds to both figures (scheduling of a busy or virtual
+// machine), to read the rounds against.
+//
 //   build/bench/bench_quote_batch [rounds]
+#include "http/request_manager.h"
 #include "mainwnd/brindle_dlg.h"
 #include "platform/profile/profile_store.h"
 #include "platform/ui/button.h"
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +88,54 @@ struct Round
     long samples = 0;
 };
 
+// Posts a probe message every 2 ms from another thread while it lives, and
+// hands the delays seen to a round at the end.
+class ProbePoster
+{
+public:
+    explicit ProbePoster(ProbeWindow& target) : probe(target)
+    {
+        probe.start = Clock::now();
+        probe.measuring = true;
+        poster = std::thread(
+            [this]
+            {
+                while (probing.load())
+                {
+                    PostMessage(probe.Handle(), ProbeWindow::kProbe, 0,
+                                static_cast<LPARAM>(NowUs()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+    }
+    ProbePoster(const ProbePoster&) = delete;
+    ProbePoster& operator=(const ProbePoster&) = delete;
+    ~ProbePoster() { Stop(); }
+
+    void FinishInto(Round& round)
+    {
+        Stop();
+        PumpWaitingMessages();
+        probe.measuring = false;
+        round.worstDelayMs = probe.worst;
+        round.samples = probe.samples;
+        probe.worst.assign(10, 0.0);
+        probe.samples = 0;
+    }
+
+private:
+    void Stop()
+    {
+        probing = false;
+        if (poster.joinable())
+            poster.join();
+    }
+
+    ProbeWindow& probe;
+    std::atomic<bool> probing{true};
+    std::thread poster;
+};
+
 std::string Symbol(int i)
 {
     char name[16];
@@ -108,28 +162,10 @@ Round RunBatch(int count, int pacingMs, ProbeWindow* probe)
     CBrindleDlg dialog(store, settings);
     dialog.CreateFromTemplate();
 
-    std::atomic<bool> probing{probe != nullptr};
-    std::thread poster;
+    std::optional<ProbePoster> poster;
     if (probe)
-    {
-        poster = std::thread(
-            [&]
-            {
-                while (probing.load())
-                {
-                    PostMessage(probe->Handle(), ProbeWindow::kProbe, 0,
-                                static_cast<LPARAM>(NowUs()));
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            });
-    }
-
+        poster.emplace(*probe);
     const auto start = Clock::now();
-    if (probe)
-    {
-        probe->start = start;
-        probe->measuring = true;
-    }
     dialog.GetControl<CButton>(IDC_PRICE_REFRESH)->Click();
     // Messages from the engine's threads are handled while waiting for
     // input; the end is looked for every millisecond, so that it is seen
@@ -144,18 +180,35 @@ Round RunBatch(int count, int pacingMs, ProbeWindow* probe)
     }
     Round round;
     round.batchMs = MsSince(start);
-    if (probe)
-    {
-        probing = false;
-        poster.join();
-        PumpWaitingMessages();
-        probe->measuring = false;
-        round.worstDelayMs = probe->worst;
-        round.samples = probe->samples;
-        probe->worst.assign(10, 0.0);
-        probe->samples = 0;
-    }
+    if (poster)
+        poster->FinishInto(round);
     return round;
+}
+
+// The machine's own floor, with the same probe: the batch's 99 pauses of
+// 100 ms alone, with no request, timed the same way.
+Round RunPausesAlone(ProbeWindow& probe)
+{
+    ProbePoster poster(probe);
+    const auto start = Clock::now();
+    for (int i = 0; i < 99; ++i)
+        WaitWithMessagePump(100);
+    Round round;
+    round.batchMs = MsSince(start);
+    poster.FinishInto(round);
+    return round;
+}
+
+void PrintRound(const char* name, const Round& round, double floorMs)
+{
+    const double worst = *std::max_element(round.worstDelayMs.begin(), round.worstDelayMs.end());
+    std::printf("%s: click to end %.1f ms (floor + %.2f %%); input delay max %.2f ms over %ld "
+                "samples; per tenth of the batch:",
+                name, round.batchMs, (round.batchMs - floorMs) / floorMs * 100, worst,
+                round.samples);
+    for (double w : round.worstDelayMs)
+        std::printf(" %.1f", w);
+    std::printf("\n");
 }
 
 } // namespace
@@ -193,16 +246,11 @@ int main(int argc, char** argv)
         const Round round = RunBatch(99, 100, &probe);
         const double worst =
             *std::max_element(round.worstDelayMs.begin(), round.worstDelayMs.end());
-        std::printf(
-            "round %d: click to end %.1f ms (floor + %.2f %%); input delay max %.2f ms over "
-            "%ld samples; per tenth of the batch:",
-            r + 1, round.batchMs, (round.batchMs - kFloorMs) / kFloorMs * 100, worst,
-            round.samples);
-        for (double w : round.worstDelayMs)
-            std::printf(" %.1f", w);
-        std::printf("\n");
+        PrintRound(("round " + std::to_string(r + 1)).c_str(), round, kFloorMs);
         met = met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && worst < 16.0;
     }
+    // What the machine itself adds: the same pauses and probe, no requests.
+    PrintRound("pauses alone, no request", RunPausesAlone(probe), kFloorMs);
     std::printf("messages shown: %zu\n", prompter.Boxes().size());
     std::printf("goals %s\n", met && prompter.Boxes().empty() ? "met" : "NOT met");
 
