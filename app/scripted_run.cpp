@@ -542,7 +542,12 @@ private:
         if (options.refresh.empty())
             return kExitOk;
         if (!anyRequested)
+        {
+            // A blank key has said so already; an empty portfolio says nothing.
+            if (prompter.shown == 0)
+                SayToUser("nothing to request: the portfolio has no symbol rows");
             return kExitNothingRequested;
+        }
         return anyProblem ? kExitFailed : kExitOk;
     }
 

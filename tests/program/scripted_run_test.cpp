@@ -359,10 +359,11 @@ TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
     struct Case
     {
         std::vector<std::string> arguments;
-        std::string said; // empty: nothing at all
+        std::string said; // a line on standard error
     };
     const Case cases[] = {
-        {{"--refresh=quotes", "--portfolio=Notes"}, ""},
+        {{"--refresh=quotes", "--portfolio=Notes"},
+         "nothing to request: the portfolio has no symbol rows"},
         {{"--refresh=52w", "--source=alphavantage"}, "Data Source must be FunnHub for this."},
     };
     for (const Case& c : cases)
@@ -370,10 +371,7 @@ TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
         const testing_support::ProgramOutcome outcome = Run(c.arguments);
         EXPECT_EQ(outcome.exitCode, 4) << c.arguments.front();
         EXPECT_EQ(outcome.out, "");
-        if (!c.said.empty())
-        {
-            EXPECT_NE(outcome.err.find("brindle: " + c.said), std::string::npos) << outcome.err;
-        }
+        EXPECT_NE(outcome.err.find("brindle: " + c.said + "\n"), std::string::npos) << outcome.err;
     }
 
     WriteSettings(u"");
