@@ -126,14 +126,16 @@ TEST_F(FolioOnScreenTest, ClickTypeEnterStoresTheUpperCasedSymbol)
 
 TEST_F(FolioOnScreenTest, EscapeRestoresTheOldText)
 {
-    QLineEdit* editor = ClickCell(1, 3);
+    // IBM's note "blue": a cell with text, so a cleared cell would show.
+    QLineEdit* editor = ClickCell(0, 3);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->maxLength(), 255);
+    editor->selectAll();
     QTest::keyClicks(editor, "forgotten");
     Settle();
     QTest::keyClick(editor, Qt::Key_Escape);
     Settle();
-    EXPECT_EQ(dialog->rowGrid.GetItemText(1, 3), u"");
+    EXPECT_EQ(dialog->rowGrid.GetItemText(0, 3), u"blue");
     EXPECT_EQ(dialog->rowGrid.OpenEditor(), nullptr);
     EXPECT_FALSE(dialog->IsEnded());
     EXPECT_FALSE(dialog->RowsChanged());
