@@ -210,6 +210,40 @@ TEST_F(BatchTest, Scenarios)
          },
          {"AAPL", "MSFT"}},
 
+        {"a 52-week batch waiting on one symbol",
+         {{"AAPL", "Q~silent"}},
+         withTimeouts(0),
+         0,
+         IDC_52W_REFRESH,
+         [] {},
+         [&] { return dialog->FinnHubIssued() && Busy(dialog->FinnHub52Slots()) == 1; },
+         [&]
+         {
+             RunFor(50);
+             EXPECT_TRUE(boxes().empty());
+             EXPECT_EQ(Text(IDC_STATUS), u"Working FH 52w... Remaining: 1");
+         },
+         {"AAPL"}},
+
+        // The FinnHub time-out lists the quote slots only: a 52-week batch's
+        // time-out says so in the status and shows no message.
+        {"a 52-week batch timed out",
+         {{"AAPL", "Q~silent"}},
+         withTimeouts(1),
+         0,
+         IDC_52W_REFRESH,
+         [] {},
+         [&] { return Text(IDC_STATUS).starts_with(u"Request Timeout:  "); },
+         [&]
+         {
+             EXPECT_TRUE(IsClockText(Text(IDC_STATUS), u"Request Timeout:  "));
+             RunFor(50);
+             EXPECT_TRUE(boxes().empty());
+             EXPECT_FALSE(dialog->FinnHubPending());
+             EXPECT_EQ(Busy(dialog->FinnHub52Slots()), 1);
+         },
+         {"AAPL"}},
+
         {"an AlphaVantage batch with three data errors",
          {{"IBM", "BAD1~empty", "BAD2~empty", "BAD3~empty"}},
          withTimeouts(60),
