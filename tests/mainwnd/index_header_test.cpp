@@ -155,6 +155,28 @@ TEST_F(IndexHeaderTest, OneFailedRequestHoldsBackTheHeader)
     EXPECT_EQ(prompter.Boxes().size(), 1u);
 }
 
+// A second Refresh while the first one's requests are out finds every box
+// busy and counts none; the late replies then take the count below 0, so
+// the header is not filled until a Refresh finds the boxes free again.
+TEST_F(IndexHeaderTest, ASecondRefreshWhileTheFirstIsOutWaitsForTheThird)
+{
+    settings.topSymbols = {u"^DJI~delay=200", u"^NDX~delay=200", u"^GSPC~delay=200"};
+    Open();
+    Click(IDC_INDEX_REFRESH);
+    EXPECT_EQ(dialog->IndexPending(), 3);
+    Click(IDC_INDEX_REFRESH);
+    EXPECT_EQ(dialog->IndexPending(), 0);
+    ASSERT_TRUE(RunUntil([&] { return dialog->IndexPending() == -3; }));
+    EXPECT_EQ(Text(IDC_REQUEST_TIME), u"Working..");
+    EXPECT_EQ(Text(kCaptions[0]), u"");
+
+    Click(IDC_INDEX_REFRESH);
+    EXPECT_EQ(dialog->IndexPending(), 3);
+    ASSERT_TRUE(RunUntil([&] { return HeaderUpdated(); }));
+    ExpectBox(0, "^DJI~delay=200", 0);
+    EXPECT_TRUE(prompter.Boxes().empty());
+}
+
 TEST_F(IndexHeaderTest, TickersOnStartRequestTheHeaderWhileTheWindowOpens)
 {
     settings.tickersOnStart = 1;
