@@ -1,5 +1,7 @@
 #include "qt_test_support.h"
 
+#include "platform/ui/message_queue.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,6 +53,20 @@ QtTest::QtTest()
 }
 
 QtTest::~QtTest() = default;
+
+QWidget* QtTest::Widget(const platform::Window& dialog, int id) const
+{
+    return WidgetOf(dialog.GetDlgItem(id)->Handle());
+}
+
+void QtTest::Settle()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        QApplication::processEvents();
+        platform::PumpWaitingMessages();
+    }
+}
 
 } // namespace qt_testing
 

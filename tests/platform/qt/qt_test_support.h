@@ -4,9 +4,11 @@
 
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/win_types.h"
+#include "platform/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +29,20 @@ void SaveScreenshot(QWidget& widget, const std::string& name);
 // Saves a picture made by the test.
 void SaveImage(const QImage& image, const std::string& name);
 
+// Calls `onMessage` for every message after creation.
+class ScriptedWindow final : public platform::Window
+{
+public:
+    platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,
+                                 platform::LPARAM lParam) override
+    {
+        if (onMessage)
+            onMessage(message, wParam, lParam);
+        return Window::WindowProc(message, wParam, lParam);
+    }
+    std::function<void(platform::UINT, platform::WPARAM, platform::LPARAM)> onMessage;
+};
+
 class QtTest : public ::testing::Test
 {
 protected:
@@ -34,6 +50,11 @@ protected:
     ~QtTest() override;
 
     QWidget* WidgetOf(platform::HWND hwnd) const { return backend->WidgetOf(hwnd); }
+    // The widget of the dialog's control `id`.
+    QWidget* Widget(const platform::Window& dialog, int id) const;
+
+    // Runs what Qt posted to the layer, and what the layer answered.
+    static void Settle();
 
     std::unique_ptr<platform::qt::QtBackend> backend;
 };
