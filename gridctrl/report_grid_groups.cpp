@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 using namespace platform;
 
@@ -220,6 +221,28 @@ void CReportGridGroups::DisableGrouping()
 {
     RemoveAllGroups();
     EnableGroupView(false);
+}
+
+void CReportGridGroups::RegroupRows()
+{
+    const int column = groupColumn;
+    if (column < 0)
+    {
+        if (IsGroupViewEnabled())
+            DisableGrouping();
+        return;
+    }
+    const int sorted = groupSortAscending;
+    std::unordered_set<std::u16string> collapsed;
+    for (const int id : GroupIds())
+        if (GroupHasState(id, LVGS_COLLAPSED))
+            collapsed.insert(GroupHeaderText(id));
+    GroupRowsByColumn(column);
+    if (sorted >= 0 && SortGroupsByColumn(column, sorted == 1))
+        ShowSortIndicator(column, sorted == 1);
+    for (const int id : GroupIds())
+        if (collapsed.contains(GroupHeaderText(id)))
+            ChangeGroupState(id, LVGS_COLLAPSED);
 }
 
 // --- sorting ----------------------------------------------------------------------

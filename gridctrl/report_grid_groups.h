@@ -70,6 +70,12 @@ public:
     virtual void OnContextMenuGroup(platform::POINT screenPoint, int groupId);
     // Removes every group and switches group view off; rows keep their order.
     void DisableGrouping();
+    // After the rows were filled again: rows added in group view belong to
+    // no group and would not show, so they are grouped again by the same
+    // column, the groups in the same order of sorting and those collapsed
+    // still collapsed. Groups whose column is forgotten go, so that every
+    // row shows. Nothing happens when the grid is not grouped.
+    void RegroupRows();
 
     // Grouped, a click on the grouped column sorts the groups; on another
     // column it sorts the rows within their groups (groupSortMode not 0)

@@ -116,6 +116,7 @@ void CFolioEditDlg::LoadRows(int n)
 {
     for (const std::string& line : SecLinesOf(store, static_cast<unsigned>(n)))
         AddRowFromLine(line);
+    rowGrid.RegroupRows();
     rowsChanged = false;
 }
 
@@ -252,6 +253,7 @@ void CFolioEditDlg::AddNewPortfolio()
     nameEdit.SetWindowText(folioList.GetText(index));
     rowGrid.DeleteAllItems();
     AddRowFromLine(store.folioLines.back());
+    rowGrid.RegroupRows();
     folio = n;
 }
 
@@ -298,6 +300,7 @@ void CFolioEditDlg::FocusRow(int row)
 void CFolioEditDlg::OnAddRow()
 {
     AddRowFromLine(AddSecLine(store.folioLines, folio));
+    rowGrid.RegroupRows();
     const int last = rowGrid.GetItemCount() - 1;
     rowGrid.EnsureVisible(last);
     FocusRow(last);

@@ -116,6 +116,7 @@ void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
         else
             FormatQuoteRow(store, position, key + "||||||||"); // no quote data
     }
+    RegroupRows();
     SetRedraw(redrawWasOn);
 }
 

@@ -204,6 +204,42 @@ TEST_F(GridGroupsTest, HeaderMenuGroupsAndUngroups)
     EXPECT_EQ(ShownRows(), (std::vector<std::u16string>{u"0", u"1", u"2"}));
 }
 
+// Rows filled again in group view are grouped again as they were: same
+// column, same order of groups, collapsed groups still collapsed.
+TEST_F(GridGroupsTest, RefilledRowsAreGroupedAgainAsBefore)
+{
+    Fill({u"A", u"B", u"A"});
+    grid.RegroupRows(); // not grouped: nothing happens
+    EXPECT_FALSE(grid.IsGroupViewEnabled());
+
+    ASSERT_TRUE(grid.GroupRowsByColumn(1));
+    ClickHeader(1); // groups ascending
+    ClickHeader(1); // and descending
+    ASSERT_EQ(grid.groupSortAscending, 0);
+    ASSERT_TRUE(grid.ChangeGroupState(grid.GroupIds()[1], LVGS_COLLAPSED)); // "A"
+
+    grid.DeleteAllItems();
+    Fill({u"C", u"A", u"B", u"A"});
+    EXPECT_EQ(ShownRows(), std::vector<std::u16string>{}) << "rows of no group do not show";
+    grid.RegroupRows();
+    EXPECT_EQ(grid.groupColumn, 1);
+    EXPECT_EQ(grid.groupSortAscending, 0);
+    EXPECT_EQ(Headers(), (std::vector<std::u16string>{u"C", u"B", u"A"}));
+    for (int row = 0; row < grid.GetItemCount(); ++row)
+        EXPECT_NE(grid.GroupIdOfRow(row), I_GROUPIDNONE) << row;
+    EXPECT_EQ(ShownRows(), (std::vector<std::u16string>{u"0", u"2"})) << "A stays collapsed";
+
+    // Groups whose column was forgotten (a dragged column) go: every row shows.
+    NMHEADER drag{.hdr = {.hwndFrom = grid.GetHeaderCtrl()->Handle(), .code = HDN_ENDDRAG},
+                  .iItem = 2};
+    grid.WindowProc(WM_NOTIFY, 0, NotifyParam(drag));
+    grid.DeleteAllItems();
+    Fill({u"A", u"B"});
+    grid.RegroupRows();
+    EXPECT_FALSE(grid.IsGroupViewEnabled());
+    EXPECT_EQ(ShownRows(), (std::vector<std::u16string>{u"0", u"1"}));
+}
+
 TEST_F(GridGroupsTest, RemovingAGroupWithItsRowsAndDraggingAColumnForgetTheGrouping)
 {
     Fill({u"A", u"B", u"A"});

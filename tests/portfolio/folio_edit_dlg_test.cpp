@@ -305,6 +305,27 @@ TEST_F(FolioEditTest, SelectingAnotherPortfolioWritesBackTheRowsAndLoadsItsOwn)
     EXPECT_EQ(store.folioLines[store.folioLines.size() - 2], "0|SEC|IBM|99|blue");
 }
 
+// Rows grouped by the user stay in groups, and so in sight, when another
+// portfolio's rows are loaded and when a row is added.
+TEST_F(FolioEditTest, GroupedRowsStayGroupedWhenRowsAreLoadedOrAdded)
+{
+    Open(kThree, 0);
+    ASSERT_TRUE(dialog->rowGrid.GroupRowsByColumn(3)); // by Notes
+    const auto everyRowGrouped = [&]
+    {
+        for (int row = 0; row < dialog->rowGrid.GetItemCount(); ++row)
+            if (dialog->rowGrid.GroupIdOfRow(row) == I_GROUPIDNONE)
+                return false;
+        return true;
+    };
+    ChooseFolio(2);
+    EXPECT_EQ(dialog->rowGrid.GetItemCount(), 2);
+    EXPECT_TRUE(everyRowGrouped());
+    ClickButton(IDC_ADD_ROW);
+    EXPECT_EQ(dialog->rowGrid.GetItemCount(), 3);
+    EXPECT_TRUE(everyRowGrouped());
+}
+
 TEST_F(FolioEditTest, NewAddsNamedPortfolioWithItsCommentRow)
 {
     Open({"0|FOLIO|A||", "0|SEC|IBM||", "1|FOLIO|B||"}, 0);

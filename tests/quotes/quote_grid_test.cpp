@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,25 @@ TEST_F(QuoteGridTest, RefillingGivesTheSameRowsAndColours)
         EXPECT_EQ(cell.backColour, again.backColour);
     }
     EXPECT_EQ(grid.CellColours().size(), 3u);
+}
+
+// A grid grouped by the user stays grouped when the quotes come in: the
+// refilled rows are in their groups and show, a collapsed group stays so.
+TEST_F(QuoteGridTest, RefillingKeepsTheGrouping)
+{
+    Fill({"A|20|x", "B|1|y", "C||x"}, {});
+    ASSERT_TRUE(grid.GroupRowsByColumn(quote_grid::kNotes));
+    ASSERT_TRUE(grid.ChangeGroupState(grid.GroupIds()[1], LVGS_COLLAPSED)); // "y"
+    grid.FillQuoteGrid(store, 1);
+    EXPECT_EQ(grid.groupColumn, quote_grid::kNotes);
+    std::vector<std::u16string> headers;
+    for (const int id : grid.GroupIds())
+        headers.push_back(grid.GroupHeaderText(id));
+    EXPECT_EQ(headers, (std::vector<std::u16string>{u"x", u"y"}));
+    std::set<int> paintedRows;
+    for (const auto& [at, cell] : Paint().cells)
+        paintedRows.insert(at.first);
+    EXPECT_EQ(paintedRows, (std::set<int>{0, 2}));
 }
 
 TEST_F(QuoteGridTest, SignedCellsAndPriceTexts)
