@@ -342,10 +342,11 @@ TEST(DialogKeysTest, EnterIsTheDefaultCommandAndEscapeIsCancel)
     qt_testing::EnsureApplication();
     platform::qt::QtBackend backend("brindle");
     RegisterAllControlsDialog();
-    for (auto [key, expected] :
+    for (const auto& [pressed, expected] :
          {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}})
     {
         AllControlsDialog dialog;
+        const Qt::Key key = pressed; // a lambda captures a variable, not a binding
         PostTask(
             [&, key]
             {
