@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 using platform::WorkerThread;
 
@@ -33,6 +35,39 @@ TEST(WorkerThread, WaitTimesOutOnABusyBodyAndSucceedsOnceItReturns)
     changed.notify_all();
     EXPECT_TRUE(worker->Wait(5000));
     EXPECT_TRUE(worker->Finished());
+}
+
+// An abandoned worker whose last handle goes while it runs still runs to
+// its end, and then lets go of what its body held.
+TEST(WorkerThread, AnAbandonedWorkerOutlivesItsHandleAndEndsOnItsOwn)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    bool ran = false;
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    {
+        auto worker = WorkerThread::Start(
+            [&, held = std::move(held)]
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return release; });
+                ran = *held == 7;
+                changed.notify_all();
+            });
+        ASSERT_TRUE(worker);
+        EXPECT_FALSE(worker->Wait(10));
+        worker->Abandon();
+    }
+    std::unique_lock lock(mutex);
+    release = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return ran; }));
+    lock.unlock();
+    for (int i = 0; i < 1000 && !watch.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(WorkerThread, AFinishedWorkerHoldsNothingOfItsBody)
