@@ -263,6 +263,14 @@ bool CReportGrid::FitColumnWidth(int column, bool includeHeader)
     return SetColumnWidth(column, includeHeader ? LVSCW_AUTOSIZE_USEHEADER : LVSCW_AUTOSIZE);
 }
 
+void CReportGrid::WidenToCaption(int column)
+{
+    const int given = GetColumnWidth(column);
+    SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+    if (GetColumnWidth(column) < given)
+        SetColumnWidth(column, given);
+}
+
 void CReportGrid::ShowSortIndicator(int column, bool ascending)
 {
     CHeaderCtrl& headerCtrl = *GetHeaderCtrl();

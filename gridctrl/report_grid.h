@@ -51,6 +51,10 @@ public:
     virtual void ScrollColumnIntoView(int column);
     // Sizes a column to its cells (and its heading when `includeHeader`).
     virtual bool FitColumnWidth(int column, bool includeHeader);
+    // Widens a column whose caption does not fit the width it was given: a
+    // screen font wider than the one the widths were made for still shows
+    // every caption whole. Never narrows it.
+    void WidenToCaption(int column);
     virtual void ShowSortIndicator(int column, bool ascending);
     virtual bool SetColumnShown(int column, bool show);
     virtual bool IsColumnShown(int column) const;

@@ -110,6 +110,8 @@ void CFolioEditDlg::SetUpRowGrid()
     rowGrid.AddColumn(kSymbolColumn, u"Symbol", 0, 70, kSymbolColumn, editable(kCellChars));
     rowGrid.AddColumn(kPriceColumn, u"Share Price ", 1, 70, kPriceColumn, editable(kCellChars));
     rowGrid.AddColumn(kNotesColumn, u"Notes", 0, 500, kNotesColumn, editable(kNotesChars));
+    for (const int column : {kSymbolColumn, kPriceColumn, kNotesColumn})
+        rowGrid.WidenToCaption(column);
 }
 
 void CFolioEditDlg::LoadRows(int n)

@@ -82,11 +82,7 @@ void myGridCtrl::SetupQuoteGrid()
     for (const ColumnSpec& def : kColumns)
     {
         AddColumn(column, def.caption, def.alignment, def.width, column);
-        // The width given is the least: a screen font wider than the one
-        // the widths were made for still shows every caption whole.
-        SetColumnWidth(column, platform::LVSCW_AUTOSIZE_USEHEADER);
-        if (GetColumnWidth(column) < def.width)
-            SetColumnWidth(column, def.width);
+        WidenToCaption(column);
         ++column;
     }
 

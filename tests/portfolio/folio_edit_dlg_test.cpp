@@ -5,6 +5,7 @@
 #include "gridctrl/cell_editor_text.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/scripted_prompter.h"
 #include "platform/ui/ui_task.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -158,7 +160,9 @@ TEST_F(FolioEditTest, OpeningShowsTheActivePortfolioWithItsColumns)
     ASSERT_TRUE(grid.GetColumn(2, column));
     EXPECT_EQ(column.text, u"Share Price ");
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_RIGHT);
-    EXPECT_EQ(column.cx, 70);
+    // The given widths, or the caption's own where that is wider.
+    EXPECT_EQ(column.cx, std::max(70, MeasureTextWidth(u"Share Price ") + 12));
+    EXPECT_EQ(grid.GetColumnWidth(1), std::max(70, MeasureTextWidth(u"Symbol") + 12));
     EXPECT_EQ(grid.GetColumnWidth(3), 500);
     EXPECT_FALSE(grid.GetExtendedStyle() & (LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP));
     EXPECT_FALSE(dialog->RowsChanged());
