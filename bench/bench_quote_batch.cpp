@@ -83,6 +83,13 @@ public:
 
 struct Round
 {
+    // The longest delay of the whole round; 0 when nothing was probed.
+    double MaxDelayMs() const
+    {
+        return worstDelayMs.empty() ? 0.0
+                                    : *std::max_element(worstDelayMs.begin(), worstDelayMs.end());
+    }
+
     double batchMs = 0;
     std::vector<double> worstDelayMs;
     long samples = 0;
@@ -201,7 +208,7 @@ Round RunPausesAlone(ProbeWindow& probe)
 
 void PrintRound(const char* name, const Round& round, double floorMs)
 {
-    const double worst = *std::max_element(round.worstDelayMs.begin(), round.worstDelayMs.end());
+    const double worst = round.MaxDelayMs();
     std::printf("%s: click to end %.1f ms (floor + %.2f %%); input delay max %.2f ms over %ld "
                 "samples; per tenth of the batch:",
                 name, round.batchMs, (round.batchMs - floorMs) / floorMs * 100, worst,
@@ -244,10 +251,8 @@ int main(int argc, char** argv)
     for (int r = 0; r < rounds; ++r)
     {
         const Round round = RunBatch(99, 100, &probe);
-        const double worst =
-            *std::max_element(round.worstDelayMs.begin(), round.worstDelayMs.end());
         PrintRound(("round " + std::to_string(r + 1)).c_str(), round, kFloorMs);
-        met = met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && worst < 16.0;
+        met = met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && round.MaxDelayMs() < 16.0;
     }
     // What the machine itself adds: the same pauses and probe, no requests.
     PrintRound("pauses alone, no request", RunPausesAlone(probe), kFloorMs);

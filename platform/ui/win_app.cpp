@@ -44,7 +44,8 @@ void CWinApp::SetRegistryKey(std::u16string_view keyWord)
 {
     const std::u16string root =
         u"HKEY_CURRENT_USER\\Software\\" + std::u16string(keyWord) + u"\\" + profileName;
-    SetAppProfile(std::make_unique<ProfileStore>(ProfileStore::DefaultPath(keyWord, profileName), root));
+    SetAppProfile(
+        std::make_unique<ProfileStore>(ProfileStore::DefaultPath(keyWord, profileName), root));
 }
 
 int CWinApp::GetProfileInt(std::u16string_view section, std::u16string_view name, int defaultValue)
