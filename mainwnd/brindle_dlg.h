@@ -86,6 +86,8 @@ public:
     bool FailuresSuppressed() const { return failuresSuppressed; }
     std::int32_t IndexPending() const { return topPending; }
     bool SymbolDataDirty() const { return symbolDataDirty; }
+    // The close tried to save symboldata.txt and failed.
+    bool SymbolDataSaveFailed() const { return symbolDataSaveFailed; }
     const myGridCtrl& QuoteGrid() const { return quoteGrid; }
     const AvBatchCounters& AlphaVantageBatch() const { return avBatch; }
     // A 52-week candle request of the running batch that was refused
@@ -163,6 +165,7 @@ private:
     bool fh52Issuing = false;   // a loop issuing 52-week requests runs, and takes waiting ones
 
     bool symbolDataDirty = false;
+    bool symbolDataSaveFailed = false;
     platform::HICON icon;
     myGridCtrl quoteGrid;
     platform::CComboBox dataSourceCombo;
