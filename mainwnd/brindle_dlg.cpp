@@ -166,7 +166,8 @@ bool CBrindleDlg::OnHelpInfo(HELPINFO&)
 
 void CBrindleDlg::OpenHelp()
 {
-    ShellOpen(kHelpFileName); // a help file that cannot be opened says nothing
+    // Kept on purpose: a help file that cannot be opened gives no message box.
+    OpenOrTellOnStandardError(kHelpFileName);
 }
 
 void CBrindleDlg::OnTimer(UINT_PTR id)
