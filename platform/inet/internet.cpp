@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace platform::inet
 {
@@ -448,6 +449,14 @@ bool Request::ReadLine(std::string& line)
 
 bool Request::ReadHead()
 {
+    if (!ReadFinalHead())
+        return false;
+    ChooseFraming();
+    return true;
+}
+
+bool Request::ReadFinalHead()
+{
     size_t headBytes = 0; // of this head and the interim ones before it
     for (;;)              // interim 1xx answers come before the real one
     {
@@ -473,64 +482,80 @@ bool Request::ReadHead()
             continue;
         headers = std::move(fields);
         statusText = std::move(status);
-        break;
+        return true;
     }
+}
 
-    // How the body is framed.
-    const int code = std::atoi(statusText.c_str());
-    bool hasCodings = false;
-    std::vector<std::string_view> codings; // of every Transfer-Encoding line, in order
+namespace
+{
+
+// The codings of every Transfer-Encoding line, in order; nothing when there
+// is no such line (an empty list when the lines name none).
+std::optional<std::vector<std::string_view>>
+TransferCodings(const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    std::optional<std::vector<std::string_view>> codings;
     for (const auto& [name, text] : headers)
     {
         if (!EqualNoCase(name, "Transfer-Encoding"))
             continue;
-        hasCodings = true;
+        codings.emplace();
         for (std::string_view list = text; !list.empty();)
         {
             const size_t comma = list.find(',');
             if (const std::string_view coding = Trim(list.substr(0, comma)); !coding.empty())
-                codings.push_back(coding);
+                codings->push_back(coding);
             list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
         }
     }
+    return codings;
+}
+
+} // namespace
+
+void Request::ChooseFraming()
+{
+    const int code = std::atoi(statusText.c_str());
     if (verb == "HEAD" || code == 204 || code == 304)
     {
         framing = Framing::None;
         lengthIgnored = code == 204 || code == 304; // they have no body to measure
     }
-    else if (hasCodings)
+    else if (const auto codings = TransferCodings(headers))
     {
         // Transfer codings override any Content-Length. Chunked alone is the
         // one this client decodes: a last coding other than chunked leaves no
         // framing, and one under chunked no body it could hand out as sent.
         lengthIgnored = true;
         framing = Framing::Chunked;
-        if (codings.size() != 1 || !EqualNoCase(codings.front(), "chunked"))
+        if (codings->size() != 1 || !EqualNoCase(codings->front(), "chunked"))
             failed = true;
     }
     else
+        FrameByContentLength();
+}
+
+void Request::FrameByContentLength()
+{
+    bool haveLength = false;
+    for (const auto& [name, text] : headers)
     {
-        bool haveLength = false;
-        for (const auto& [name, text] : headers)
+        if (!EqualNoCase(name, "Content-Length"))
+            continue;
+        std::uint64_t length = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+            (haveLength && length != remaining))
         {
-            if (!EqualNoCase(name, "Content-Length"))
-                continue;
-            std::uint64_t length = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-            if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
-                (haveLength && length != remaining))
-            {
-                failed = true; // unreadable or conflicting lengths: no safe framing
-                break;
-            }
-            haveLength = true;
-            remaining = length;
+            failed = true; // unreadable or conflicting lengths: no safe framing
+            break;
         }
-        framing = haveLength ? Framing::Length : Framing::UntilClose;
-        if (haveLength && remaining > MAX_BODY_BYTES)
-            failed = true;
+        haveLength = true;
+        remaining = length;
     }
-    return true;
+    framing = haveLength ? Framing::Length : Framing::UntilClose;
+    if (haveLength && remaining > MAX_BODY_BYTES)
+        failed = true;
 }
 
 bool Request::QueryHeader(std::string_view name, std::string& value) const

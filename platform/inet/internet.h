@@ -139,7 +139,12 @@ private:
         UntilClose
     };
 
+    // The final answer's head (interim 1xx heads are skipped), then how its
+    // body is framed.
     bool ReadHead();
+    bool ReadFinalHead();
+    void ChooseFraming();
+    void FrameByContentLength();
     bool Fill();
     // Up to `size` bytes from the connection; 0 once the stream has ended,
     // lastEnd telling how.
