@@ -321,19 +321,31 @@ bool Session::Open(Link& link, const std::string& host, int port, bool secure,
     return ParseHead(answer, status, fields) && status[0] == '2' && link.StartTls(host, port);
 }
 
-std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure)
+std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure,
+                                             Failure* why)
 {
+    Failure ignored;
+    Failure& failure = why ? *why : ignored;
+    failure = {};
     if (!IsValidHost(host) || port <= 0 || port > 65535)
+    {
+        failure = Failure{FailureKind::Connect, "not a valid host or port"};
         return nullptr;
+    }
     const std::string authorization = ProxyAuthorization();
     for (int attempt = 0;; ++attempt)
     {
         auto link = std::make_shared<Link>();
         if (!Register(link))
+        {
+            failure = Failure{FailureKind::Cancelled, "cancelled"};
             return nullptr;
+        }
         if (Open(*link, host, port, secure, authorization))
             return std::make_shared<Connection>(
                 link, host, port, secure, !secure && !proxyHost.empty(), agent, authorization);
+        failure = link->LastFailure() ? link->LastFailure()
+                                      : Failure{FailureKind::Connect, "the proxy refused"};
         // A handshake that offered the session of an earlier one and failed:
         // once more, on a new connection, with a full handshake.
         if (attempt > 0 || !link->ResumptionFailed())
@@ -389,9 +401,11 @@ bool Request::Send(std::string_view extraHeaders, std::string_view body)
     if (!ReadHead())
     {
         failed = true;
+        // The link's failure, else an answer that was no HTTP head.
+        Fail(FailureKind::Response, "no valid response head");
         return false;
     }
-    return written || !statusText.empty();
+    return written || !statusText.empty() || Fail(FailureKind::Send, "not sent");
 }
 
 bool Request::Fill()
@@ -529,7 +543,10 @@ void Request::ChooseFraming()
         lengthIgnored = true;
         framing = Framing::Chunked;
         if (codings->size() != 1 || !EqualNoCase(codings->front(), "chunked"))
+        {
             failed = true;
+            Fail(FailureKind::Response, "a transfer coding other than chunked");
+        }
     }
     else
         FrameByContentLength();
@@ -548,6 +565,7 @@ void Request::FrameByContentLength()
             (haveLength && length != remaining))
         {
             failed = true; // unreadable or conflicting lengths: no safe framing
+            Fail(FailureKind::Response, "an unreadable Content-Length");
             break;
         }
         haveLength = true;
@@ -555,7 +573,10 @@ void Request::FrameByContentLength()
     }
     framing = haveLength ? Framing::Length : Framing::UntilClose;
     if (haveLength && remaining > MAX_BODY_BYTES)
+    {
         failed = true;
+        Fail(FailureKind::Response, "the body is too big");
+    }
 }
 
 bool Request::QueryHeader(std::string_view name, std::string& value) const
@@ -649,7 +670,7 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
     if (!sent || statusText.empty() || failed || connection->GetLink()->Cancelled())
     {
         failed = true;
-        return false;
+        return Fail(FailureKind::Response, "no answer to read");
     }
     if (finished || size == 0)
         return true;
@@ -694,10 +715,26 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
     {
         failed = true;
         count = 0;
+        Fail(FailureKind::Receive,
+             delivered > MAX_BODY_BYTES ? "the body is too big" : "the body ended short");
     }
     if (finished)
         connection->GetLink()->EndCleanly();
     return ok;
+}
+
+bool Request::Fail(FailureKind kind, std::string text)
+{
+    if (failure)
+        return false;
+    const Link& link = *connection->GetLink();
+    if (link.Cancelled())
+        failure = Failure{FailureKind::Cancelled, "cancelled"};
+    else if (link.LastFailure())
+        failure = link.LastFailure();
+    else
+        failure = Failure{kind, std::move(text)};
+    return false;
 }
 
 } // namespace platform::inet
