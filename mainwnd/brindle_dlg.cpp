@@ -4,6 +4,7 @@
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/window_placement.h"
 #include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
@@ -41,6 +42,7 @@ CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     }
     BindControl(IDC_STATUS, statusLabel);
     BindControl(IDC_REQUEST_TIME, requestTimeLabel);
+    BindControl(IDC_MARKET_STATE, marketLabel);
 
     OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
     OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
@@ -75,6 +77,7 @@ bool CBrindleDlg::OnInitDialog()
     LoadPortfolios(store);
     EnsureDefaultPortfolio(store);
     LoadSymbolData(store);
+    LoadQuoteTimes();
 
     symbolDataDirty = false;
     statusLabel.SetWindowText(u"");
@@ -92,6 +95,13 @@ bool CBrindleDlg::OnInitDialog()
 
     quoteGrid.SetupQuoteGrid();
     RefreshGrid();
+
+    // The market state shows without a click, and ages and auto-refresh
+    // follow the clock.
+    ShowMarketState();
+    StartMarketStatus();
+    SetTimer(Handle(), kMarketTimer, kMarketTickMs);
+    ShowHistoryProblem();
 
     using namespace settings_names;
     if (const auto bytes = AppProfile().GetProfileBinary(kPlacementSection, kPlacement))
@@ -167,6 +177,8 @@ void CBrindleDlg::OnTimer(UINT_PTR id)
         OnFinnHubTimeout();
     else if (id == kAlphaVantageTimer)
         OnAlphaVantageTimeout();
+    else if (id == kMarketTimer)
+        OnMarketTick();
     CDialogEx::OnTimer(id);
 }
 
@@ -215,6 +227,7 @@ void CBrindleDlg::OnSetup()
 void CBrindleDlg::RefreshGrid()
 {
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
+    MarkStaleRows();
 }
 
 void CBrindleDlg::SetStatusTime(std::u16string_view prefix)
@@ -225,6 +238,7 @@ void CBrindleDlg::SetStatusTime(std::u16string_view prefix)
 
 ErrorDisplay CBrindleDlg::Display() const
 {
-    return ErrorDisplay{.showErrors = settings.showErrors != 0,
+    // An auto-refresh never opens a message box.
+    return ErrorDisplay{.showErrors = settings.showErrors != 0 && !autoRefreshing,
                         .avShowDetail = settings.avShowDetail != 0};
 }

@@ -112,3 +112,15 @@ std::u16string AlphaVantageKeyBlankMessage()
     return u"AlphaVantage API Key is Blank.  (use Setup)\n\nGet your Free Key at:\n" +
            std::u16string(kAlphaVantageKeyPage);
 }
+
+std::u16string FinnHubMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kFinnHubHost) + u"/api/v1/stock/market-status?exchange=US&token=" +
+           std::u16string(key);
+}
+
+std::u16string AlphaVantageMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kAlphaVantageHost) + u"/query?function=MARKET_STATUS&apikey=" +
+           std::u16string(key);
+}

@@ -2,6 +2,7 @@
 // result handlers, the end of a batch, failure messages and time-outs.
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/history/reply_readers.h"
 #include "mainwnd/request_addresses.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
@@ -77,11 +78,14 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
 {
     if (!IsCreated())
         return; // the dialog has closed: nothing is left to show the reply in
+    if (TakeMarketStatus(request))
+        return;
     if (FallBackToMetric(request))
         return;
     if (!Succeeded(request))
     {
-        OnRequestFailed(request);
+        if (!TakeAutoRefreshFailure(request))
+            OnRequestFailed(request);
         return;
     }
     const std::int32_t id = request.requestId;
@@ -107,6 +111,21 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
     slot->body = request.TakeReceived();
 
     const std::time_t now = CurrentClock().WallTime();
+    // What the reply carried goes to the history before the parsers take
+    // it into the quote lines.
+    const bool alphaVantageReply =
+        kind == Kind::AlphaVantage || (kind == Kind::Index && TopSource() == 1);
+    if (alphaVantageReply)
+        KeepInHistory(history::ReadAlphaVantageDaily(slot->symbol, slot->body, now));
+    else if (kind == Kind::FiftyTwoWeek && IsFinnHubMetricUrl(slot->options.url))
+        KeepInHistory(history::ReadFinnHubMetric(slot->symbol, slot->body, now));
+    else if (kind == Kind::FiftyTwoWeek)
+        KeepInHistory(history::ReadFinnHubCandles(slot->symbol, slot->body, now));
+    else
+        KeepInHistory(history::ReadFinnHubQuote(slot->symbol, slot->body, now));
+    if (autoRefreshing && (kind == Kind::Quote || kind == Kind::AlphaVantage))
+        ++autoAnswered;
+
     switch (kind)
     {
     case Kind::Quote:
@@ -139,6 +158,7 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
         FinishIndexReply(*slot);
         break;
     }
+    ShowHistoryProblem();
 }
 
 void CBrindleDlg::FinishGridReply(Slots& slots, std::u16string_view remainingText, bool finnHub)
@@ -162,6 +182,17 @@ void CBrindleDlg::FinishGridReply(Slots& slots, std::u16string_view remainingTex
     RefreshGrid();
     SetStatusTime();
     issued = false;
+    if (autoRefreshing && &slots != &fh52Slots)
+    {
+        // An auto-refresh sums up in the status line, never in a box.
+        const int failed = finnHub ? 0 : avBatch.avErrorCount;
+        avBatch.avErrorCount = 0;
+        avBatch.avErrorText.clear();
+        avBatch.avNotice.clear();
+        autoAnswered -= failed; // replies that were errors
+        EndAutoRefresh(failed);
+        return;
+    }
     if (finnHub || avBatch.avErrorCount == 0)
         return;
     if (settings.showErrors != 0)
@@ -241,6 +272,16 @@ void CBrindleDlg::OnFinnHubTimeout()
     KillTimer(Handle(), kFinnHubTimer);
     DropWaitingMetricRequests(); // the batch's time is up for them too
     SetStatusTime(u"Request Timeout:  ");
+    if (autoRefreshing)
+    {
+        const int failed = CountBusySlots(fhQuoteSlots);
+        TakeBusySymbols(fhQuoteSlots);
+        fhSymbolCount = 0;
+        RefreshGrid();
+        fhPending = false;
+        EndAutoRefresh(failed);
+        return;
+    }
     std::u16string message =
         u"FH Timeout waiting for Data.\n(possible servers being slow)\n\nTotal Requests Count: " +
         Number(fhSymbolCount) + u"\n";
@@ -255,6 +296,19 @@ void CBrindleDlg::OnAlphaVantageTimeout()
 {
     KillTimer(Handle(), kAlphaVantageTimer);
     SetStatusTime(u"Request Timeout:  ");
+    if (autoRefreshing)
+    {
+        const int failed = CountBusySlots(avSlots) + avBatch.avErrorCount;
+        TakeBusySymbols(avSlots);
+        avBatch.avSymbolCount = 0;
+        avBatch.avErrorCount = 0;
+        avBatch.avErrorText.clear();
+        avBatch.avNotice.clear();
+        avIssued = false;
+        RefreshGrid();
+        EndAutoRefresh(failed);
+        return;
+    }
     std::u16string message =
         u"AV Timeout waiting for Data.\n(possible servers being slow)\n\nError Count: " +
         Number(avBatch.avSymbolCount) + u"\n";

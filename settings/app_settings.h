@@ -28,6 +28,9 @@ struct AppSettings
     std::int32_t fhPacingMs = 0; // start-up copy of avPacingMs
     std::int32_t topSource = 0;
     std::array<std::u16string, 3> topSymbols;
+    // Quote age and auto-refresh.
+    std::int32_t staleMinutes = 20;   // a quote older than this while the market is open is stale
+    std::int32_t autoRefreshMins = 0; // a Price Refresh every N minutes while it trades; 0: off
 };
 
 namespace settings_names
@@ -46,6 +49,8 @@ inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",
                                                                 u"TopSymb3"};
+inline constexpr std::u16string_view kStaleMinutes = u"StaleMinutes";
+inline constexpr std::u16string_view kAutoRefreshMins = u"AutoRefreshMins";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
 } // namespace settings_names
