@@ -255,15 +255,26 @@ TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
                                 }));
         const nlohmann::json document = nlohmann::json::parse(outcome.out);
         const std::vector<std::string> header = document["columns"];
+        // json after a refresh asks the market state too, once.
+        const std::size_t marketRequests = static_cast<std::size_t>(
+            std::count_if(heads.begin() + static_cast<std::ptrdiff_t>(before), heads.end(),
+                          [](const std::string& head)
+                          {
+                              return head.find("/stock/market-status?") != std::string::npos ||
+                                     head.find("function=MARKET_STATUS") != std::string::npos;
+                          }));
+        EXPECT_EQ(marketRequests, 1u);
+        EXPECT_TRUE(document["market"].is_string());
+        const std::size_t requests = sim.server.RequestCount() - before - marketRequests;
         if (c.arguments.back() == "--refresh=index")
         {
-            EXPECT_EQ(sim.server.RequestCount() - before, 3u) << "the index only";
+            EXPECT_EQ(requests, 3u) << "the index only";
             EXPECT_EQ(document["index"][1]["caption"], "^NDX:");
             EXPECT_NE(document["index"][1]["value"], ":");
             EXPECT_FALSE(dir.Exists("data/symboldata.txt")) << "index quotes are not kept";
             continue;
         }
-        EXPECT_EQ(sim.server.RequestCount() - before, 2u) << "the comment row is not requested";
+        EXPECT_EQ(requests, 2u) << "the comment row is not requested";
         const std::string last = c.arguments.back() == "--refresh=52w" ? "52w. Hi" : "Last";
         EXPECT_NE(document["rows"][0]["cells"][ColumnOf(header, last)], "");
         EXPECT_NE(document["rows"][2]["cells"][ColumnOf(header, last)], "");
