@@ -2,6 +2,7 @@
 
 #include "certificates.h"
 #include "market_data.h"
+#include "market_status.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -201,6 +202,31 @@ int PortOf(int fd)
     return ntohs(address.sin_port);
 }
 
+// The market status routes: FinnHub's, and AlphaVantage's MARKET_STATUS.
+bool RouteMarketStatus(const Config& config, std::string_view path,
+                       std::map<std::string, std::string>& params, std::time_t now, Answer& answer)
+{
+    if (path == "/api/v1/stock/market-status")
+    {
+        const std::string& token = params["token"];
+        if (token != config.finnHubKey && token != config.finnHubFreeKey)
+        {
+            answer.status = 401;
+            answer.body = "{\"error\":\"Invalid API key\"}";
+        }
+        else
+            answer.body = FinnHubMarketStatusJson(now, config.marketSession, config.marketHoliday);
+        return true;
+    }
+    if (path == "/query" && params["function"] == "MARKET_STATUS" &&
+        params["apikey"] == config.alphaVantageKey)
+    {
+        answer.body = AlphaVantageMarketStatusJson(now, config.marketSession);
+        return true;
+    }
+    return false;
+}
+
 Answer Route(const Config& config, std::string_view target, std::atomic<int>& alphaVantageServed)
 {
     const size_t question = target.find('?');
@@ -217,6 +243,13 @@ Answer Route(const Config& config, std::string_view target, std::atomic<int>& al
     }
     answer.fault = ParseFault(faultSpec);
     const std::time_t now = std::time(nullptr);
+    if (RouteMarketStatus(config, path, params, now, answer))
+        return answer;
+    // A symbol made stale on purpose answers as four days ago.
+    const bool stale = answer.fault.stale ||
+                       std::find(config.staleSymbols.begin(), config.staleSymbols.end(), symbol) !=
+                           config.staleSymbols.end();
+    const std::time_t dataNow = stale ? StaleMoment(now) : now;
 
     if (path == "/api/v1/quote" || path == "/api/v1/stock/candle" || path == "/api/v1/stock/metric")
     {
@@ -229,7 +262,7 @@ Answer Route(const Config& config, std::string_view target, std::atomic<int>& al
         }
         else if (path == "/api/v1/quote")
             answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyQuoteJson()
-                                                               : FinnHubQuoteJson(symbol, now);
+                                                               : FinnHubQuoteJson(symbol, dataNow);
         else if (path == "/api/v1/stock/metric")
             answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyMetricJson(symbol)
                                                                : FinnHubMetricJson(symbol, now);
@@ -263,7 +296,7 @@ Answer Route(const Config& config, std::string_view target, std::atomic<int>& al
         {
             answer.contentType =
                 params["datatype"] == "csv" ? "application/x-download" : "application/json";
-            answer.body = AlphaVantageCsv(symbol, now);
+            answer.body = AlphaVantageCsv(symbol, dataNow);
         }
     }
     else if (path == "/echo")
@@ -322,6 +355,8 @@ Fault ParseFault(std::string_view selector)
             fault.slowMs = std::clamp(ToInt(value), 0, 5000);
         else if (word == "empty")
             fault.empty = true;
+        else if (word == "stale")
+            fault.stale = true;
         else if (word == "length")
         {
             long long length = -1;
