@@ -97,7 +97,7 @@ DialogTemplate SetupDialog()
     return DialogTemplate{
         .id = IDD_SETUP,
         .caption = u"Setup",
-        .width = 325,
+        .width = 445,
         .height = 169,
         .style = kModalDialog,
         .controls = {
@@ -127,6 +127,12 @@ DialogTemplate SetupDialog()
             EditText(IDC_TOP_SYMBOL_3, 175, 138, 30, 14),
             PushButton(IDCANCEL, u"Cancel", 243, 148, 36, 14),
             DefPushButton(IDOK, u"OK", 282, 148, 36, 14),
+            // Quote age and auto-refresh.
+            GroupBox(u" Quote Age: ", 329, 6, 109, 84),
+            EditText(IDC_STALE_MINUTES, 339, 25, 24, 14, ES_NUMBER),
+            LText(IDC_STATIC, u"Stale after\n(minutes)", 367, 24, 66, 18),
+            EditText(IDC_AUTO_REFRESH_MINS, 339, 49, 24, 14, ES_NUMBER),
+            LText(IDC_STATIC, u"Auto-refresh every\n(minutes, 0 = off)", 367, 48, 66, 18),
         }};
 }
 

@@ -11,6 +11,7 @@ namespace
 {
 constexpr int kMaxWaitSecs = 600;
 constexpr int kMaxPacingMs = 6000;
+constexpr int kMaxMinutes = 1440; // quote age and auto-refresh: a day at most
 constexpr std::array<int, 3> kSymbolEdits = {IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2, IDC_TOP_SYMBOL_3};
 } // namespace
 
@@ -41,6 +42,11 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     for (size_t i = 0; i < kSymbolEdits.size(); ++i)
         DDX_Text(dx, kSymbolEdits[i], topSymbols[i]);
     DDX_CBIndex(dx, IDC_TOP_SOURCE, topSource);
+    // Quote age and auto-refresh.
+    DDX_Text(dx, IDC_STALE_MINUTES, staleMinutes);
+    DDV_MinMaxInt(dx, staleMinutes, 1, kMaxMinutes);
+    DDX_Text(dx, IDC_AUTO_REFRESH_MINS, autoRefreshMins);
+    DDV_MinMaxInt(dx, autoRefreshMins, 0, kMaxMinutes);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -57,6 +63,8 @@ bool CSetUp::ExchangeSettings(bool save)
         keepRecent = settings.keepRecent;
         topSymbols = settings.topSymbols;
         topSource = settings.topSource;
+        staleMinutes = settings.staleMinutes;
+        autoRefreshMins = settings.autoRefreshMins;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -75,6 +83,8 @@ bool CSetUp::ExchangeSettings(bool save)
         topSymbols[i] = FoldCase(topSymbols[i]);
         settings.topSymbols[i] = topSymbols[i];
     }
+    settings.staleMinutes = staleMinutes;
+    settings.autoRefreshMins = autoRefreshMins;
     return true;
 }
 
@@ -101,4 +111,6 @@ void CSetUp::WriteSettings() const
     store.WriteProfileInt(kSection, kTopSrcKey, settings.topSource);
     for (size_t i = 0; i < settings.topSymbols.size(); ++i)
         store.WriteProfileString(kSection, kTopSymb[i], settings.topSymbols[i]);
+    store.WriteProfileInt(kSection, kStaleMinutes, settings.staleMinutes);
+    store.WriteProfileInt(kSection, kAutoRefreshMins, settings.autoRefreshMins);
 }
