@@ -24,6 +24,7 @@ constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/
 
 CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     : CDialogEx(IDD_BRINDLE_DIALOG), store(dataStore), settings(appSettings),
+      fhGate(nullptr, kFinnHubMarginMs), avGate(nullptr, kAlphaVantageMarginMs),
       icon(HICON{IDR_MAINFRAME})
 {
     LoadBrindleResources();
@@ -75,6 +76,8 @@ bool CBrindleDlg::OnInitDialog()
     LoadPortfolios(store);
     EnsureDefaultPortfolio(store);
     LoadSymbolData(store);
+    ApplyAllowances();
+    RestoreAlphaVantageDay();
 
     symbolDataDirty = false;
     statusLabel.SetWindowText(u"");
