@@ -95,6 +95,8 @@ public:
     bool FailuresSuppressed() const { return failuresSuppressed; }
     std::int32_t IndexPending() const { return topPending; }
     bool SymbolDataDirty() const { return symbolDataDirty; }
+    // The close tried to save symboldata.txt and failed.
+    bool SymbolDataSaveFailed() const { return symbolDataSaveFailed; }
     const myGridCtrl& QuoteGrid() const { return quoteGrid; }
     const AvBatchCounters& AlphaVantageBatch() const { return avBatch; }
     // A 52-week candle request of the running batch that was refused
@@ -261,6 +263,7 @@ private:
     std::u16string allowanceText; // the wait shown in the status line, while one runs
 
     bool symbolDataDirty = false;
+    bool symbolDataSaveFailed = false;
     platform::HICON icon;
     myGridCtrl quoteGrid;
     platform::CComboBox dataSourceCombo;

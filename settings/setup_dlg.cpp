@@ -1,7 +1,7 @@
 #include "settings/setup_dlg.h"
 
 #include "platform/profile/profile_store.h"
-#include "platform/text/case_fold.h"
+#include "platform/text/code_page.h"
 #include "platform/ui/combo_box.h"
 #include "res/resource.h"
 
@@ -81,7 +81,7 @@ bool CSetUp::ExchangeSettings(bool save)
     settings.avPerDay = avPerDay;
     for (size_t i = 0; i < topSymbols.size(); ++i)
     {
-        topSymbols[i] = FoldCase(topSymbols[i]);
+        topSymbols[i] = UpperCaseAnsi(topSymbols[i]);
         settings.topSymbols[i] = topSymbols[i];
     }
     return true;

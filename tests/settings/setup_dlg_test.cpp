@@ -287,6 +287,21 @@ TEST_F(SetupTest, OkStoresEveryControlAndWritesTheFile)
     EXPECT_EQ(file.find("\"DataSrc\""), std::string::npos);
 }
 
+// Upper case as the 8-bit code page has it: a letter whose capital the code
+// page lacks ("ÿ", "µ") stays, so that the stored symbol is the one sent.
+TEST_F(SetupTest, IndexSymbolsAreUpperCasedWithinTheCodePage)
+{
+    Open();
+    Type(IDC_TOP_SYMBOL_1, u"^d\u00FFi");
+    Type(IDC_TOP_SYMBOL_2, u"\u00E9t\u00B5");
+    Type(IDC_TOP_SYMBOL_3, u"\u00DFx");
+    Button(IDOK).Click();
+    ASSERT_TRUE(dialog->IsEnded());
+    EXPECT_EQ(settings.topSymbols,
+              (std::array<std::u16string, 3>{u"^D\u00FFI", u"\u00C9T\u00B5", u"\u00DFX"}));
+    EXPECT_EQ(Reread().topSymbols[0], u"^D\u00FFI");
+}
+
 TEST_F(SetupTest, CheckBoxOutsideItsStatesShowsUntickedAndStoresZero)
 {
     settings.avShowDetail = 7;
