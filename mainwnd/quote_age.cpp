@@ -122,12 +122,17 @@ void CBrindleDlg::StartMarketStatus()
     const std::u16string& key = alphaVantage ? settings.avApiKey : settings.fhApiKey;
     if (IsBlank(key))
         return;
+    // The state is never worth a wait: it is asked only when the service's
+    // allowance has room now (else at a later tick or batch).
+    const Service service = alphaVantage ? Service::AlphaVantage : Service::FinnHub;
+    AllowanceGate& gate = GateOf(service);
+    if (gate.WaitMs() > 0 || !gate.DayAllows())
+        return;
     marketAskedMs = nowMs;
     // An answer still out after the wait is given up (a request that got no
     // status line is never reported as finished).
-    IssueRequest(marketSlot,
-                 alphaVantage ? AlphaVantageMarketStatusUrl(key) : FinnHubMarketStatusUrl(key),
-                 u"");
+    SendRequest(service, marketSlot,
+                alphaVantage ? AlphaVantageMarketStatusUrl(key) : FinnHubMarketStatusUrl(key), u"");
 }
 
 bool CBrindleDlg::TakeMarketStatus(HttpRequest& request)
@@ -172,7 +177,7 @@ bool CBrindleDlg::QuoteBatchRuns() const
         return true;
     if (dataSourceCombo.GetCurSel() == 1)
         return CountBusySlots(avSlots) > 0;
-    return fhPending || CountBusySlots(fhQuoteSlots) > 0 || CountBusySlots(fh52Slots) > 0;
+    return fh.pending || CountBusySlots(fhQuoteSlots) > 0 || CountBusySlots(fh52Slots) > 0;
 }
 
 void CBrindleDlg::AutoRefreshTick()
@@ -216,6 +221,8 @@ bool CBrindleDlg::TakeAutoRefreshFailure(const HttpRequest& request)
     for (RequestSlot& slot : slots)
         if (slot.IsBusy() && slot.requestId == request.requestId)
         {
+            NoteReply(alphaVantage ? BatchKind::AlphaVantage : BatchKind::FinnHubQuotes,
+                      request.requestId, SymbolOutcome::Failed, request.statusCode);
             slot.Free();
             ++autoFailed;
             if (alphaVantage)

@@ -113,6 +113,19 @@ std::u16string AlphaVantageKeyBlankMessage()
            std::u16string(kAlphaVantageKeyPage);
 }
 
+std::u16string FinnHubKeyRefusedMessage()
+{
+    return u"FinnHub refused the API key (401 Unauthorized).  (check it in Setup)\n\n"
+           u"Get your Free Key at:\nhttps://" +
+           std::u16string(kFinnHubSignUp);
+}
+
+bool IsFinnHubUrl(std::u16string_view url)
+{
+    return url.starts_with(kFinnHubHost) &&
+           (url.size() == kFinnHubHost.size() || url[kFinnHubHost.size()] == u'/');
+}
+
 std::u16string FinnHubMarketStatusUrl(std::u16string_view key)
 {
     return std::u16string(kFinnHubHost) + u"/api/v1/stock/market-status?exchange=US&token=" +
