@@ -253,6 +253,9 @@ public:
     int Execute()
     {
         dialog = std::make_unique<CDrivenBrindleDlg>(store, settings, this, [this] { Steps(); });
+        // The market state costs a call: asked only when json prints it
+        // after a refresh (a run that only prints requests nothing).
+        dialog->WatchMarket(options.print == PrintFormat::Json && !options.refresh.empty());
         CWinApp* app = AfxGetApp();
         if (app)
             app->mainWindow = dialog.get(); // a termination signal closes it
@@ -357,6 +360,11 @@ private:
             DeadlineWindow deadline(timeoutSeconds, [this] { OnDeadline(); });
             for (RefreshKind kind : options.refresh)
                 Refresh(kind);
+            while (dialog->MarketStatusPending() && !deadlinePassed && !dialog->IsEnded())
+            {
+                PumpWaitingMessages();
+                MsgWaitForInput(20);
+            }
         }
         interrupted = dialog->IsEnded() && !closedByRun;
         if (interrupted)

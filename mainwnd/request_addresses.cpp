@@ -112,3 +112,28 @@ std::u16string AlphaVantageKeyBlankMessage()
     return u"AlphaVantage API Key is Blank.  (use Setup)\n\nGet your Free Key at:\n" +
            std::u16string(kAlphaVantageKeyPage);
 }
+
+std::u16string FinnHubKeyRefusedMessage()
+{
+    return u"FinnHub refused the API key (401 Unauthorized).  (check it in Setup)\n\n"
+           u"Get your Free Key at:\nhttps://" +
+           std::u16string(kFinnHubSignUp);
+}
+
+bool IsFinnHubUrl(std::u16string_view url)
+{
+    return url.starts_with(kFinnHubHost) &&
+           (url.size() == kFinnHubHost.size() || url[kFinnHubHost.size()] == u'/');
+}
+
+std::u16string FinnHubMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kFinnHubHost) + u"/api/v1/stock/market-status?exchange=US&token=" +
+           std::u16string(key);
+}
+
+std::u16string AlphaVantageMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kAlphaVantageHost) + u"/query?function=MARKET_STATUS&apikey=" +
+           std::u16string(key);
+}

@@ -11,6 +11,8 @@ namespace
 {
 constexpr int kMaxWaitSecs = 600;
 constexpr int kMaxPacingMs = 6000;
+constexpr int kMaxAllowance = 10000;
+constexpr int kMaxMinutes = 1440; // quote age and auto-refresh: a day at most
 constexpr std::array<int, 3> kSymbolEdits = {IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2, IDC_TOP_SYMBOL_3};
 } // namespace
 
@@ -41,6 +43,15 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     for (size_t i = 0; i < kSymbolEdits.size(); ++i)
         DDX_Text(dx, kSymbolEdits[i], topSymbols[i]);
     DDX_CBIndex(dx, IDC_TOP_SOURCE, topSource);
+    DDX_Text(dx, IDC_FH_PER_MINUTE, fhPerMinute);
+    DDV_MinMaxInt(dx, fhPerMinute, 0, kMaxAllowance);
+    DDX_Text(dx, IDC_AV_PER_DAY, avPerDay);
+    DDV_MinMaxInt(dx, avPerDay, 0, kMaxAllowance);
+    // Quote age and auto-refresh.
+    DDX_Text(dx, IDC_STALE_MINUTES, staleMinutes);
+    DDV_MinMaxInt(dx, staleMinutes, 1, kMaxMinutes);
+    DDX_Text(dx, IDC_AUTO_REFRESH_MINS, autoRefreshMins);
+    DDV_MinMaxInt(dx, autoRefreshMins, 0, kMaxMinutes);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -57,6 +68,10 @@ bool CSetUp::ExchangeSettings(bool save)
         keepRecent = settings.keepRecent;
         topSymbols = settings.topSymbols;
         topSource = settings.topSource;
+        fhPerMinute = settings.fhPerMinute;
+        avPerDay = settings.avPerDay;
+        staleMinutes = settings.staleMinutes;
+        autoRefreshMins = settings.autoRefreshMins;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -71,11 +86,15 @@ bool CSetUp::ExchangeSettings(bool save)
     settings.avShowDetail = avShowDetail;
     settings.keepRecent = keepRecent;
     settings.topSource = topSource;
+    settings.fhPerMinute = fhPerMinute;
+    settings.avPerDay = avPerDay;
     for (size_t i = 0; i < topSymbols.size(); ++i)
     {
         topSymbols[i] = UpperCaseAnsi(topSymbols[i]);
         settings.topSymbols[i] = topSymbols[i];
     }
+    settings.staleMinutes = staleMinutes;
+    settings.autoRefreshMins = autoRefreshMins;
     return true;
 }
 
@@ -102,4 +121,8 @@ void CSetUp::WriteSettings() const
     store.WriteProfileInt(kSection, kTopSrcKey, settings.topSource);
     for (size_t i = 0; i < settings.topSymbols.size(); ++i)
         store.WriteProfileString(kSection, kTopSymb[i], settings.topSymbols[i]);
+    store.WriteProfileInt(kSection, kFhPerMinute, settings.fhPerMinute);
+    store.WriteProfileInt(kSection, kAvPerDay, settings.avPerDay);
+    store.WriteProfileInt(kSection, kStaleMinutes, settings.staleMinutes);
+    store.WriteProfileInt(kSection, kAutoRefreshMins, settings.autoRefreshMins);
 }

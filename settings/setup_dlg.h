@@ -52,4 +52,8 @@ private:
     int keepRecent = 0;
     int topSource = 0;
     std::array<std::u16string, 3> topSymbols;
+    int fhPerMinute = 0;
+    int avPerDay = 0;
+    int staleMinutes = 0;
+    int autoRefreshMins = 0;
 };

@@ -250,7 +250,9 @@ std::string FinnHubQuoteJson(std::string_view symbol, std::time_t now)
     const DayBar previous = BarOf(symbol, PreviousTradingDay(today));
     const double change = Round2(bar.close - previous.close);
     const double percent = change / previous.close * 100.0;
-    const long stamp = static_cast<long>(bar.time) + 20 * 3600; // the day's close, 20:00 UTC
+    // The last trade: now while the day trades, else the day's close
+    // (21:00 UTC, 16:00 in New York in winter, after it in summer).
+    const long stamp = std::min(static_cast<long>(now), static_cast<long>(bar.time) + 21 * 3600);
     return "{\"c\":" + Number(bar.close) + ",\"d\":" + Number(change) +
            ",\"dp\":" + Number(percent, "%.4f") + ",\"h\":" + Number(bar.high) +
            ",\"l\":" + Number(bar.low) + ",\"o\":" + Number(bar.open) +
