@@ -13,6 +13,8 @@
 #include "res/resource.h"
 #include "settings/setup_dlg.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace
@@ -41,6 +43,7 @@ CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     }
     BindControl(IDC_STATUS, statusLabel);
     BindControl(IDC_REQUEST_TIME, requestTimeLabel);
+    BindControl(IDC_HOLDINGS_TOTALS, totalsLabel);
 
     OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
     OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
@@ -215,6 +218,35 @@ void CBrindleDlg::OnSetup()
 void CBrindleDlg::RefreshGrid()
 {
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
+    ShowTotals();
+}
+
+void CBrindleDlg::ShowTotals()
+{
+    const holdings::Totals& totals = quoteGrid.Totals();
+    totalsLabel.SetWindowText(totals.anyShares ? holdings::TotalsText(totals) : u"");
+    if (totalsLabel.IsWindowVisible() == totals.anyShares)
+        return;
+    totalsLabel.ShowWindow(totals.anyShares);
+    if (!IsIconic())
+        OnSize(SIZE_RESTORED, 0, 0);
+}
+
+void CBrindleDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        PlaceTotals();
+}
+
+void CBrindleDlg::PlaceTotals()
+{
+    if (!totalsLabel.IsWindowVisible())
+        return;
+    const RECT totalsRect = totalsLabel.GetWindowRect();
+    RECT gridRect = quoteGrid.GetWindowRect();
+    gridRect.bottom = std::max(gridRect.top, totalsRect.top - 2);
+    quoteGrid.MoveWindow(gridRect);
 }
 
 void CBrindleDlg::SetStatusTime(std::u16string_view prefix)

@@ -51,6 +51,8 @@ public:
     void OnSysCommand(platform::UINT id, platform::LPARAM lParam) override;
     bool OnHelpInfo(platform::HELPINFO& info) override;
     void OnTimer(platform::UINT_PTR id) override;
+    // The dynamic layout, then room for the totals line when it shows.
+    void OnSize(platform::UINT type, int cx, int cy) override;
     platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam) override;
 
@@ -96,6 +98,7 @@ public:
 
     // Fills the grid again with the active portfolio and the quote data
     // received so far.
+    // Fills the quote grid and the totals line under it.
     void RefreshGrid();
 
 private:
@@ -130,6 +133,10 @@ private:
     void FinishGridReply(Slots& slots, std::u16string_view remainingFormat, bool finnHub);
     void FinishIndexReply(RequestSlot& slot);
     void SetStatusTime(std::u16string_view prefix = {});
+    // The totals line shows the grid's totals when a row holds shares and
+    // is hidden otherwise, the grid taking its room.
+    void ShowTotals();
+    void PlaceTotals();
     ErrorDisplay Display() const;
     std::int32_t TopSource() const;
 
@@ -172,6 +179,7 @@ private:
     std::array<CColorStatic, kIndexCount> captionLabels;
     platform::CStatic statusLabel;
     platform::CStatic requestTimeLabel;
+    platform::CStatic totalsLabel;
 
     // Index requests of the last refresh not yet answered.
     std::int32_t topPending = 0;
