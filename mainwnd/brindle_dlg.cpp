@@ -4,6 +4,7 @@
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/window_placement.h"
 #include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
@@ -225,9 +226,8 @@ void CBrindleDlg::ShowTotals()
 {
     const holdings::Totals& totals = quoteGrid.Totals();
     totalsLabel.SetWindowText(totals.anyShares ? holdings::TotalsText(totals) : u"");
-    if (totalsLabel.IsWindowVisible() == totals.anyShares)
-        return;
-    totalsLabel.ShowWindow(totals.anyShares);
+    if (totalsLabel.IsWindowVisible() != totals.anyShares)
+        totalsLabel.ShowWindow(totals.anyShares);
     if (!IsIconic())
         OnSize(SIZE_RESTORED, 0, 0);
 }
@@ -243,7 +243,14 @@ void CBrindleDlg::PlaceTotals()
 {
     if (!totalsLabel.IsWindowVisible())
         return;
-    const RECT totalsRect = totalsLabel.GetWindowRect();
+    // One line as the layout placed it; a text too long for it wraps onto a
+    // second line above, taken from the grid.
+    RECT totalsRect = totalsLabel.GetWindowRect();
+    if (MeasureTextWidth(totalsLabel.GetWindowText()) > totalsRect.Width())
+    {
+        totalsRect.top -= totalsRect.Height();
+        totalsLabel.MoveWindow(totalsRect);
+    }
     RECT gridRect = quoteGrid.GetWindowRect();
     gridRect.bottom = std::max(gridRect.top, totalsRect.top - 2);
     quoteGrid.MoveWindow(gridRect);

@@ -484,17 +484,25 @@ TEST_F(BrindleDlgTest, TotalsLineShowsUnderTheGridOnlyWhileRowsHoldShares)
     EXPECT_EQ(totals.left, fullGrid.left);
     EXPECT_EQ(totals.right, fullGrid.right);
 
-    // Resized, the line stays under the grid.
+    // Wide enough, the line takes one line; too narrow for its text, it
+    // wraps onto a second line above, taken from the grid. Either way it
+    // stays under the grid as the window is resized.
     const RECT r = dialog->GetWindowRect();
-    dialog->MoveWindow(RECT{r.left, r.top, r.right + 80, r.bottom + 60});
-    const RECT movedTotals = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
-    EXPECT_EQ(movedTotals.top, totals.top + 60);
-    EXPECT_EQ(movedTotals.Width(), totals.Width() + 80);
-    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, movedTotals.top);
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
+    const RECT wide = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(wide.bottom, totals.bottom + 60);
+    EXPECT_EQ(wide.Width(), totals.Width() + 600);
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, wide.top);
+    dialog->MoveWindow(RECT{r.left, r.top, r.left + 300, r.bottom + 60});
+    const RECT narrow = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(narrow.bottom, wide.bottom);
+    EXPECT_EQ(narrow.Height(), 2 * wide.Height());
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, narrow.top);
 
     // Without shares everything is as it was.
     dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(1);
     EXPECT_FALSE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
     const RECT grownGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
     EXPECT_EQ(grownGrid.Height(), fullGrid.Height() + 60);
 }

@@ -107,8 +107,19 @@ TEST_F(MainWindowQtTest, HoldingsWithTheirTotalsAndAPortfolioWithout)
     ASSERT_NE(totals, nullptr);
     EXPECT_TRUE(totals->isVisible());
     const RECT gridRect = d.dialog->GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect();
-    EXPECT_LT(gridRect.bottom, d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->GetWindowRect().top);
+    const RECT oneLine = d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->GetWindowRect();
+    EXPECT_LT(gridRect.bottom, oneLine.top);
+    d.dialog->GetControl<myGridCtrl>(IDC_QUOTE_GRID)->ScrollColumnIntoView(quote_grid::kTotalGain);
+    d.RunUntil([] { return false; }, 100);
     qt_testing::SaveScreenshot(*top, "main_window_holdings");
+
+    // At the window's first size the long line wraps onto a second line.
+    d.dialog->MoveWindow(RECT{40, 40, 40 + 662, 40 + 257});
+    d.RunUntil([] { return false; }, 100);
+    const RECT wrapped = d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->GetWindowRect();
+    EXPECT_LT(d.dialog->GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect().bottom, wrapped.top);
+    EXPECT_EQ(wrapped.Height(), 2 * oneLine.Height());
+    qt_testing::SaveScreenshot(*top, "main_window_holdings_first_size");
 
     d.dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(1);
     d.RunUntil([] { return false; }, 100);
