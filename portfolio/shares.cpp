@@ -40,7 +40,10 @@ bool SplitLine(std::string_view line, std::string_view number, std::string_view&
 }
 
 // The shares field of the line after the SEC line at `position`, when that
-// line is the SEC line's shares line.
+// line is the SEC line's shares line. Shares live on a line of their own
+// because the SEC line has no room: its notes run to the end of the line,
+// and its price field is shown as it stands; so the SEC line stays as
+// programs without shares read and write it (see shares.h).
 std::optional<std::string_view> MatchingField(const TextLines& lines, std::size_t position)
 {
     if (position + 1 >= lines.size())
