@@ -2,6 +2,7 @@
 
 #include "mainwnd/brindle_dlg.h"
 #include "mainwnd/color_static.h"
+#include "mainwnd/history/market_time.h"
 #include "platform/text/code_page.h"
 #include "portfolio/shares.h"
 #include "quotes/quote_grid.h"
@@ -23,8 +24,9 @@ struct ShownRow
     std::vector<std::u16string> cells;
     std::vector<std::optional<COLORREF>> colours; // text colours of the cells' own
     bool comment = false;
+    std::optional<std::int64_t> quoteTime; // the time the quote is for
+    bool stale = false;
     holdings::RowFigures figures;
-    bool counts = false; // its figures are in the totals
 };
 
 struct IndexBox
@@ -41,6 +43,7 @@ struct ShownPortfolio
     std::vector<std::u16string> captions;
     std::vector<ShownRow> rows;
     std::array<IndexBox, 3> boxes;
+    std::string market; // the market state's text
     holdings::Totals totals;
 };
 
@@ -58,7 +61,13 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
     for (int row = 0; row < grid->GetItemCount(); ++row)
     {
         ShownRow& line = shown.rows.emplace_back();
-        line.comment = grid->GetItemText(row, quote_grid::kSymbol).starts_with(u'-');
+        const std::u16string symbol = grid->GetItemText(row, quote_grid::kSymbol);
+        line.comment = symbol.starts_with(u'-');
+        if (!line.comment)
+        {
+            line.quoteTime = dialog.QuoteTime(EncodeAnsi(symbol));
+            line.stale = dialog.QuoteIsStale(EncodeAnsi(symbol));
+        }
         if (const holdings::RowFigures* figures = grid->FiguresOfRow(row))
             line.figures = *figures;
         for (int column : columns)
@@ -86,6 +95,7 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
         box.colour = value->textColour;
         box.time = dialog.GetDlgItem(timeIds[i])->GetWindowText();
     }
+    shown.market = dialog.MarketText();
     return shown;
 }
 
@@ -244,6 +254,7 @@ std::string JsonTotals(const holdings::Totals& totals)
 std::string Json(const ShownPortfolio& shown)
 {
     std::string out = "{\n  \"portfolio\": " + JsonString(shown.name) + ",\n";
+    out += "  \"market\": " + JsonString(DecodeAnsi(shown.market)) + ",\n";
     out += "  \"columns\": " + JsonArray(shown.captions, JsonString) + ",\n";
     out += "  \"rows\": [";
     for (std::size_t i = 0; i < shown.rows.size(); ++i)
@@ -254,7 +265,11 @@ std::string Json(const ShownPortfolio& shown)
         out += row.comment ? "true" : "false";
         out += ", \"cells\": " + JsonArray(row.cells, JsonString);
         out += ", \"colours\": " + JsonArray(row.colours, JsonColour);
-        out += JsonHolding(row.figures) + "}";
+        out += JsonHolding(row.figures);
+        out += ", \"quote_time\": " +
+               (row.quoteTime ? "\"" + history::FormatIsoUtc(*row.quoteTime) + "\"" : "null");
+        out += ", \"stale\": ";
+        out += row.stale ? "true}" : "false}";
     }
     out += shown.rows.empty() ? "],\n" : "\n  ],\n";
     out += "  \"totals\": " + JsonTotals(shown.totals) + ",\n";
