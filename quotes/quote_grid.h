@@ -7,6 +7,7 @@
 
 #include "datastore/data_store.h"
 #include "gridctrl/report_grid_groups.h"
+#include "quotes/quote_colours.h"
 
 #include <array>
 #include <cstddef>
@@ -36,8 +37,10 @@ inline constexpr int kNotes = 15;
 inline constexpr int kDayRange = 16;
 inline constexpr int kYearRange = 17;
 
-inline constexpr platform::COLORREF kRiseColour = platform::RGB(0, 127, 0);
-inline constexpr platform::COLORREF kFallColour = platform::RGB(255, 0, 0);
+// The colours the grid's data hold for a rise and a fall; they are shown
+// in the colours of the desktop's scheme and the "Colours" setting.
+inline constexpr platform::COLORREF kRiseColour = quote_colours::kClassicRise;
+inline constexpr platform::COLORREF kFallColour = quote_colours::kClassicFall;
 
 } // namespace quote_grid
 
@@ -60,6 +63,10 @@ public:
     // on the created list, before the first fill.
     void SetupQuoteGrid();
 
+    // Takes the list's own colours from the colours in effect and repaints:
+    // after a change of the desktop's scheme or of the "Colours" setting.
+    void ApplyColourScheme();
+
     // Empties the grid and adds one row per SEC line of portfolio `folio`,
     // in the order of folioLines, with the first stored quote line of its
     // symbol (or none).
@@ -79,8 +86,8 @@ public:
 
     const std::vector<RowColours>& CellColours() const { return cellColours; }
 
-    platform::COLORREF commentRowBackColour = platform::RGB(225, 225, 225);
-    platform::COLORREF symbolColumnBackColour = platform::RGB(225, 225, 225);
+    platform::COLORREF commentRowBackColour = quote_colours::kClassicGrey;
+    platform::COLORREF symbolColumnBackColour = quote_colours::kClassicGrey;
 
 private:
     // A text colour of the row's own for a column (0: none).

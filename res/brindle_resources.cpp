@@ -124,6 +124,10 @@ DialogTemplate SetupDialog()
             EditText(IDC_TOP_SYMBOL_1, 97, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_2, 136, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_3, 175, 138, 30, 14),
+            // The colours of rises and falls.
+            GroupBox(u" Colours: ", 212, 112, 106, 31),
+            ComboBox(IDC_COLOURS, 219, 124, 92, 40, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                     {u"Green and red", u"Blue and orange"}),
             PushButton(IDCANCEL, u"Cancel", 243, 148, 36, 14),
             DefPushButton(IDOK, u"OK", 282, 148, 36, 14),
         }};

@@ -28,6 +28,7 @@ struct AppSettings
     std::int32_t fhPacingMs = 0; // start-up copy of avPacingMs
     std::int32_t topSource = 0;
     std::array<std::u16string, 3> topSymbols;
+    std::int32_t colours = 0; // rise and fall: 0 green and red, 1 blue and orange
 };
 
 namespace settings_names
@@ -46,6 +47,7 @@ inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",
                                                                 u"TopSymb3"};
+inline constexpr std::u16string_view kColours = u"Colours";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
 } // namespace settings_names

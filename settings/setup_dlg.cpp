@@ -41,6 +41,7 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     for (size_t i = 0; i < kSymbolEdits.size(); ++i)
         DDX_Text(dx, kSymbolEdits[i], topSymbols[i]);
     DDX_CBIndex(dx, IDC_TOP_SOURCE, topSource);
+    DDX_CBIndex(dx, IDC_COLOURS, colours);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -57,6 +58,7 @@ bool CSetUp::ExchangeSettings(bool save)
         keepRecent = settings.keepRecent;
         topSymbols = settings.topSymbols;
         topSource = settings.topSource;
+        colours = settings.colours == 1 ? 1 : 0;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -70,6 +72,7 @@ bool CSetUp::ExchangeSettings(bool save)
     settings.avShowDetail = avShowDetail;
     settings.keepRecent = keepRecent;
     settings.topSource = topSource;
+    settings.colours = colours == 1 ? 1 : 0;
     for (size_t i = 0; i < topSymbols.size(); ++i)
     {
         topSymbols[i] = FoldCase(topSymbols[i]);
@@ -101,4 +104,5 @@ void CSetUp::WriteSettings() const
     store.WriteProfileInt(kSection, kTopSrcKey, settings.topSource);
     for (size_t i = 0; i < settings.topSymbols.size(); ++i)
         store.WriteProfileString(kSection, kTopSymb[i], settings.topSymbols[i]);
+    store.WriteProfileInt(kSection, kColours, settings.colours);
 }

@@ -159,6 +159,8 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
     const RECT client = GetClientRect();
     const COLORREF highlightText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
     const COLORREF highlightBack = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    const COLORREF listText = GetTextColor();
+    const COLORREF listTextBack = GetTextBkColor();
 
     // Column positions in display order, once per pass.
     struct Column
@@ -243,9 +245,9 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
             }
             else
             {
-                cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
+                cell.textColour = draw.clrText == CLR_DEFAULT ? listText : draw.clrText;
                 cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
-                                      ? textBackColour
+                                      ? listTextBack
                                       : draw.clrTextBk;
             }
             hdc->Cell(cell);

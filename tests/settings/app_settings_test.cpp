@@ -33,6 +33,7 @@ TEST(AppSettings, DefaultsOnAFreshMachine)
     EXPECT_EQ(s.topSource, 0);
     for (const auto& symbol : s.topSymbols)
         EXPECT_EQ(symbol, u"");
+    EXPECT_EQ(s.colours, 0);
 }
 
 TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)
