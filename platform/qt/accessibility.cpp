@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -369,15 +370,18 @@ bool Overlaps(int firstLow, int firstHigh, int secondLow, int secondHigh)
     return firstLow < secondHigh && secondLow < firstHigh;
 }
 
-// The label of a control: the static text on its line nearest to its left,
-// else nearest to its right, else the nearest just above it; else the
-// caption of the group box around it.
+// The label of a control: the static text just left of it on its line,
+// else just right of it, else the nearest just above it and starting where
+// it starts, else any further
+// left on its line (a label for a row of fields); else the caption of the
+// group box around it.
 const Window* LabelOf(const Window& control, const std::vector<const Window*>& statics,
                       const std::vector<const Window*>& groups)
 {
     const RECT c = control.GetWindowRect();
     // The part of a drop-down combo box that is always seen.
     const int bottom = std::min(c.bottom, c.top + 2 * 14);
+    const int near = 2 * (bottom - c.top);
     const Window* left = nullptr;
     const Window* right = nullptr;
     const Window* above = nullptr;
@@ -391,19 +395,21 @@ const Window* LabelOf(const Window& control, const std::vector<const Window*>& s
             else if (r.left >= c.right - 2 && (!right || r.left < right->GetWindowRect().left))
                 right = label;
         }
-        else if (r.bottom <= c.top && c.top - r.bottom <= c.Height() &&
-                 Overlaps(r.left, r.right, c.left, c.right) &&
+        else if (r.bottom <= c.top && c.top - r.bottom <= near &&
+                 std::abs(r.left - c.left) <= near &&
                  (!above || r.bottom > above->GetWindowRect().bottom))
         {
             above = label;
         }
     }
-    if (left)
+    if (left && c.left - left->GetWindowRect().right <= near)
         return left;
-    if (right)
+    if (right && right->GetWindowRect().left - c.right <= near)
         return right;
     if (above)
         return above;
+    if (left)
+        return left;
     for (const Window* group : groups)
     {
         const RECT g = group->GetWindowRect();

@@ -2,8 +2,8 @@
 """Reads the program's window as a screen reader does, from outside the
 process: AT-SPI on a private D-Bus session (run this under dbus-run-session)
 against the program on a private Xvfb server. Passes when the quote grid is
-a table whose column headers and cells can be read, and the "Price Refresh"
-button is found by its name.
+a table whose column headers and cells can be read, the "Price Refresh"
+button is found by its name and the label "Portfolio" as a label.
 
     dbus-run-session -- /usr/bin/python3 screen_reader_check.py BRINDLE
 """
@@ -113,7 +113,7 @@ def find_application(pyatspi, pid):
 def main():
     if len(sys.argv) != 2:
         fail("usage: screen_reader_check.py PROGRAM")
-    program = sys.argv[1]
+    program = os.path.abspath(sys.argv[1])
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         fail("no D-Bus session: run under dbus-run-session")
     import pyatspi
@@ -129,7 +129,7 @@ def main():
                                stdout=log, stderr=subprocess.STDOUT)
     try:
         deadline = time.monotonic() + DEADLINE_SECONDS
-        table = button = None
+        table = button = chooser = None
         last_cell = ""
         while time.monotonic() < deadline:
             if brindle.poll() is not None:
@@ -150,14 +150,16 @@ def main():
                 if application is not None:
                     break
             if application is not None:
-                table = button = None
+                table = button = chooser = None
                 for node in walk(application):
                     role = node.getRoleName()
                     if role == "table" and table is None:
                         table = node
                     elif role == "push button" and node.name == "Price Refresh":
                         button = node
-                if table is not None and button is not None:
+                    elif role == "label" and node.name == "Portfolio":
+                        chooser = node
+                if table is not None and button is not None and chooser is not None:
                     cells = table.queryTable()
                     headers = [cells.getColumnDescription(c) for c in range(cells.nColumns)]
                     if cells.nRows > 0 and "Symbol" in headers and "Last" in headers:
@@ -172,9 +174,10 @@ def main():
                             stop(brindle)
                             return memory_errors(log)
             time.sleep(0.2)
-        fail("within %d s: table %s, \"Price Refresh\" %s, first row \"%s\"" % (
-            DEADLINE_SECONDS, "found" if table else "not found",
-            "found" if button else "not found", last_cell))
+        fail("within %d s: table %s, \"Price Refresh\" %s, \"Portfolio\" %s, first row "
+             "\"%s\"" % (DEADLINE_SECONDS, "found" if table else "not found",
+                         "found" if button else "not found",
+                         "found" if chooser else "not found", last_cell))
     finally:
         stop(brindle)
         server.terminate()

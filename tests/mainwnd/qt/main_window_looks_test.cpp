@@ -11,12 +11,14 @@
 #include "settings/setup_dlg.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,9 +96,11 @@ protected:
     void SetUp() override
     {
         const double ratio = qApp->devicePixelRatio();
-        if (std::abs(ratio - GetParam()) > 0.01)
-            GTEST_SKIP() << "this process shows windows at scale " << ratio
-                         << "; run the test alone (as CTest does)";
+        const QSize pixels = QGuiApplication::primaryScreen()->geometry().size() * ratio;
+        if (std::abs(ratio - GetParam()) > 0.01 || pixels != QSize(kScreenWidth, kScreenHeight))
+            GTEST_SKIP() << "this process shows windows at scale " << ratio << " on a "
+                         << pixels.width() << " by " << pixels.height()
+                         << " screen; run the test alone (as CTest does)";
         backend = std::make_unique<platform::qt::QtBackend>("brindle");
         light = QApplication::palette();
     }

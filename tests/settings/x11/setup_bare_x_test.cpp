@@ -9,6 +9,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/ui_task.h"
 #include "res/brindle_resources.h"
 #include "res/resource.h"
 #include "settings/setup_dlg.h"
@@ -113,48 +114,62 @@ protected:
     std::unique_ptr<CSetUp> setup;
 };
 
+// The checks while the dialog runs modally over its owner, as the main
+// window's "Setup" button runs it.
 TEST_F(SetupOnBareXTest, ShowsWhatItDrawsCentredOnItsOwnerWithTheFocusInPlace)
 {
     owner = std::make_unique<CDialogEx>(IDD_BRINDLE_DIALOG);
     ASSERT_TRUE(owner->CreateFromTemplate());
     owner->MoveWindow(RECT{60, 40, 60 + 900, 40 + 600});
     setup = std::make_unique<CSetUp>(settings, *store, owner->Handle());
-    ASSERT_TRUE(setup->CreateFromTemplate());
-    QWidget* widget = backend->WidgetOf(setup->Handle());
-    ASSERT_NE(widget, nullptr);
-    ASSERT_TRUE(
-        RunUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }));
-
-    // Centred on its owner, at the place the layer gave it.
-    const QRect placed = widget->geometry();
-    EXPECT_NEAR(placed.center().x(), 60 + 450, 2);
-    EXPECT_NEAR(placed.center().y(), 40 + 300, 2);
-
-    // No maximise button, no resizing.
-    EXPECT_FALSE(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
-
-    // The first control of the template has the focus.
-    QWidget* firstEdit = backend->WidgetOf(setup->GetDlgItem(IDC_FH_APIKEY)->Handle());
-    ASSERT_NE(firstEdit, nullptr);
-    EXPECT_TRUE(RunUntil([&] { return widget->focusWidget() == firstEdit; }));
-
-    // What the X server shows is the dialog as it draws itself: never a
-    // black or empty window.
-    const QImage drawn = widget->grab().toImage();
-    QImage shown;
-    const bool alike = RunUntil(
+    bool checked = false;
+    PostTask(
         [&]
         {
-            const QPoint at = widget->mapToGlobal(QPoint(0, 0));
-            shown = QGuiApplication::primaryScreen()
-                        ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
-                        .toImage();
-            return Alike(drawn, shown) > 0.99;
+            const struct EndAfter
+            {
+                CSetUp& dialog;
+                ~EndAfter() { dialog.EndDialog(IDCANCEL); }
+            } end{*setup};
+            QWidget* widget = backend->WidgetOf(setup->Handle());
+            ASSERT_NE(widget, nullptr);
+            ASSERT_TRUE(RunUntil(
+                [&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }));
+
+            // Centred on its owner, at the place the layer gave it.
+            const QRect placed = widget->geometry();
+            EXPECT_NEAR(placed.center().x(), 60 + 450, 2);
+            EXPECT_NEAR(placed.center().y(), 40 + 300, 2);
+
+            // No maximise button, no resizing.
+            EXPECT_FALSE(widget->windowFlags() & Qt::WindowMaximizeButtonHint);
+            EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+
+            // The first control of the template has the focus.
+            QWidget* firstEdit = backend->WidgetOf(setup->GetDlgItem(IDC_FH_APIKEY)->Handle());
+            ASSERT_NE(firstEdit, nullptr);
+            EXPECT_TRUE(RunUntil([&] { return widget->focusWidget() == firstEdit; }));
+
+            // What the X server shows is the dialog as it draws itself:
+            // never a black or empty window.
+            const QImage drawn = widget->grab().toImage();
+            QImage shown;
+            const bool alike = RunUntil(
+                [&]
+                {
+                    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+                    shown = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, at.x(), at.y(), widget->width(), widget->height())
+                                .toImage();
+                    return Alike(drawn, shown) > 0.99;
+                });
+            qt_testing::SaveImage(drawn, "setup_bare_x_drawn");
+            qt_testing::SaveImage(shown, "setup_bare_x_shown");
+            EXPECT_TRUE(alike) << "alike: " << Alike(drawn, shown);
+            checked = true;
         });
-    qt_testing::SaveImage(drawn, "setup_bare_x_drawn");
-    qt_testing::SaveImage(shown, "setup_bare_x_shown");
-    EXPECT_TRUE(alike) << "alike: " << Alike(drawn, shown);
+    EXPECT_EQ(setup->DoModal(), IDCANCEL);
+    EXPECT_TRUE(checked);
 }
 
 } // namespace
