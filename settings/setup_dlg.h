@@ -53,4 +53,6 @@ private:
     int topSource = 0;
     int colours = 0;
     std::array<std::u16string, 3> topSymbols;
+    int fhPerMinute = 0;
+    int avPerDay = 0;
 };
