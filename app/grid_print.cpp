@@ -92,7 +92,7 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
         box.caption = dialog.GetDlgItem(captionIds[i])->GetWindowText();
         const CColorStatic* value = dialog.GetControl<CColorStatic>(valueIds[i]);
         box.value = value->GetWindowText();
-        box.colour = value->textColour;
+        box.colour = quote_colours::ShownColour(value->textColour);
         box.time = dialog.GetDlgItem(timeIds[i])->GetWindowText();
     }
     shown.market = dialog.MarketText();
@@ -196,9 +196,9 @@ std::string JsonString(std::u16string_view text)
 // "rise", "fall" or null: the grid's and the header's two colours of a change.
 std::string JsonColour(std::optional<COLORREF> colour)
 {
-    if (colour == quote_grid::kRiseColour)
+    if (colour == quote_colours::RiseColour())
         return "\"rise\"";
-    if (colour == quote_grid::kFallColour)
+    if (colour == quote_colours::FallColour())
         return "\"fall\"";
     return "null";
 }

@@ -169,11 +169,17 @@ public:
     bool AutoRefreshPaused() const { return autoPaused; }
     // One tick of the market timer.
     void OnMarketTick();
+    // Shows the grid and the index header in the colours of the desktop's
+    // scheme and the "Colours" setting: at a change of either.
+    void ApplyColourScheme();
 
 private:
     // The close steps: symbol data (when any arrived), the placement, then
     // the dialog ends with the OK result.
     void CloseMainWindow();
+    // With no stored placement: large enough for every column of the grid
+    // and about twenty rows, within the work area, centred.
+    void OpenAtFirstStartSize();
     void OnPortfolioChanged();
     void OnDataSourceChanged();
     void OnEditPortfolios();

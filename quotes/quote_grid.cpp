@@ -91,9 +91,10 @@ const holdings::RowFigures* myGridCtrl::FiguresOfRow(int row) const
 void myGridCtrl::SetupQuoteGrid()
 {
     auto rowTrait = std::make_unique<CRowTraitText>();
-    rowTrait->altTextColour = platform::RGB(0, 0, 0);
-    rowTrait->altBackColour = platform::RGB(255, 255, 200);
+    rowTrait->altTextColour = quote_colours::kClassicText;
+    rowTrait->altBackColour = quote_colours::kClassicAltBack;
     SetBaseRowTrait(std::move(rowTrait));
+    ApplyColourScheme();
 
     SetExtendedStyle(GetExtendedStyle() & ~platform::LVS_EX_FULLROWSELECT);
 
@@ -110,6 +111,14 @@ void myGridCtrl::SetupQuoteGrid()
     section->AddProfileName(u"Default");
     section->AddProfileName(u"Special");
     BindColumnState(std::move(section));
+}
+
+void myGridCtrl::ApplyColourScheme()
+{
+    using quote_colours::ShownColour;
+    SetTextColor(ShownColour(quote_colours::kClassicText));
+    SetTextBkColor(ShownColour(quote_colours::kClassicBack));
+    SetBkColor(ShownColour(quote_colours::kClassicBack));
 }
 
 void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
@@ -386,7 +395,7 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
 {
     if (column == kSymbol)
     {
-        cellBack = symbolColumnBackColour;
+        cellBack = quote_colours::ShownColour(symbolColumnBackColour);
         return true;
     }
     const RowColours* colours = ColoursOfRow(row);
@@ -402,15 +411,20 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
     const platform::COLORREF colour = (*colours)[static_cast<std::size_t>(column)];
     if (colour == 0)
         return false;
-    cellText = colour;
+    cellText = quote_colours::ShownColour(colour);
     return true;
 }
 
-bool myGridCtrl::OnRowColour(int row, platform::COLORREF& /*textColour*/,
-                             platform::COLORREF& rowBack)
+bool myGridCtrl::OnRowColour(int row, platform::COLORREF& rowText, platform::COLORREF& rowBack)
 {
-    if (!GetItemText(row, kSymbol).starts_with(u'-'))
+    // The row trait's colours are the classic ones: shown in the scheme's.
+    using quote_colours::ShownColour;
+    const platform::COLORREF shownText = ShownColour(rowText);
+    const platform::COLORREF shownBack =
+        ShownColour(GetItemText(row, kSymbol).starts_with(u'-') ? commentRowBackColour : rowBack);
+    if (shownText == rowText && shownBack == rowBack)
         return false;
-    rowBack = commentRowBackColour;
+    rowText = shownText;
+    rowBack = shownBack;
     return true;
 }

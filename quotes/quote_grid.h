@@ -8,6 +8,7 @@
 #include "datastore/data_store.h"
 #include "gridctrl/report_grid_groups.h"
 #include "quotes/holdings.h"
+#include "quotes/quote_colours.h"
 
 #include <array>
 #include <cstddef>
@@ -45,8 +46,10 @@ inline constexpr int kTotalGain = 21;
 inline constexpr int kFirstHoldingColumn = kShares;
 inline constexpr int kLastHoldingColumn = kTotalGain;
 
-inline constexpr platform::COLORREF kRiseColour = platform::RGB(0, 127, 0);
-inline constexpr platform::COLORREF kFallColour = platform::RGB(255, 0, 0);
+// The colours the grid's data hold for a rise and a fall; they are shown
+// in the colours of the desktop's scheme and the "Colours" setting.
+inline constexpr platform::COLORREF kRiseColour = quote_colours::kClassicRise;
+inline constexpr platform::COLORREF kFallColour = quote_colours::kClassicFall;
 
 } // namespace quote_grid
 
@@ -78,6 +81,10 @@ public:
     // profiles "Default" and "Special". Once, on the created list, before
     // the first fill.
     void SetupQuoteGrid();
+
+    // Takes the list's own colours from the colours in effect and repaints:
+    // after a change of the desktop's scheme or of the "Colours" setting.
+    void ApplyColourScheme();
 
     // Empties the grid and adds one row per SEC line of portfolio `folio`,
     // in the order of folioLines, with the first stored quote line of its
@@ -121,6 +128,8 @@ public:
     static constexpr std::u16string_view kHoldingColumnsKey = u"HoldingColumns";
     platform::COLORREF commentRowBackColour = platform::RGB(225, 225, 225);
     platform::COLORREF symbolColumnBackColour = platform::RGB(225, 225, 225);
+    platform::COLORREF commentRowBackColour = quote_colours::kClassicGrey;
+    platform::COLORREF symbolColumnBackColour = quote_colours::kClassicGrey;
 
 private:
     // A text colour of the row's own for a column (0: none).

@@ -135,6 +135,10 @@ DialogTemplate SetupDialog()
             EditText(IDC_TOP_SYMBOL_1, 97, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_2, 136, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_3, 175, 138, 30, 14),
+            // The colours of rises and falls.
+            GroupBox(u" Colours: ", 212, 112, 106, 31),
+            ComboBox(IDC_COLOURS, 219, 124, 92, 40, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                     {u"Green and red", u"Blue and orange"}),
             // How often the services may be called; a label's mnemonic
             // reaches the edit after it.
             GroupBox(u" Allowances: ", 7, 160, 311, 36),

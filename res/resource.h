@@ -61,6 +61,7 @@ inline constexpr int IDC_FH_PER_MINUTE = 1036;
 inline constexpr int IDC_AV_PER_DAY = 1037;
 inline constexpr int IDC_STALE_MINUTES = 1041;
 inline constexpr int IDC_AUTO_REFRESH_MINS = 1042;
+inline constexpr int IDC_COLOURS = 1061;
 
 // Portfolio Config dialog (132).
 inline constexpr int IDC_FOLIO_LIST = 1003;

@@ -170,6 +170,8 @@ struct CListCtrl::PaintPass
     bool checkBoxes;
     COLORREF highlightText;
     COLORREF highlightBack;
+    COLORREF listText; // the list's own colours, read once per pass
+    COLORREF listTextBack;
     std::vector<Column> columns;
     int right; // where the last column ends
     bool notifyRows;
@@ -190,6 +192,8 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
     pass.checkBoxes = (extendedStyle & LVS_EX_CHECKBOXES) != 0;
     pass.highlightText = GetSysColor(pass.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
     pass.highlightBack = GetSysColor(pass.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    pass.listText = GetTextColor();
+    pass.listTextBack = GetTextBkColor();
     pass.columns.reserve(header.GetOrderArray().size());
     int x = -scrollX;
     for (int index : header.GetOrderArray())
@@ -294,9 +298,9 @@ void CListCtrl::PaintCell(PaintPass& pass, int row, std::size_t columnAt, UINT r
     else
     {
         // The colours the parent chose for the row or this cell, else the list's.
-        cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
+        cell.textColour = draw.clrText == CLR_DEFAULT ? pass.listText : draw.clrText;
         cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
-                              ? textBackColour
+                              ? pass.listTextBack
                               : draw.clrTextBk;
     }
     pass.hdc->Cell(cell);

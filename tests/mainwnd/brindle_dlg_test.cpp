@@ -6,6 +6,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/ui/active_window.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/input.h"
 #include "platform/ui/list_box.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace platform;
 using namespace mainwnd_testing;
@@ -40,8 +42,19 @@ TEST_F(BrindleDlgTest, OpensOnTemplate102CaptionedBrindle)
 {
     Open();
     EXPECT_EQ(dialog->GetWindowText(), u"Brindle");
-    EXPECT_EQ(dialog->GetWindowRect().Width(), 662);
-    EXPECT_EQ(dialog->GetWindowRect().Height(), 257);
+    // A first start (no stored placement): the template's 662 by 257 pixels
+    // grown until the grid shows every column and twenty rows, centred in
+    // the work area.
+    const myGridCtrl& grid = dialog->QuoteGrid();
+    const RECT gridRect = grid.GetWindowRect();
+    EXPECT_EQ(gridRect.Width(), grid.ContentWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2);
+    EXPECT_EQ(gridRect.Height(), grid.HeaderHeight() + 20 * grid.RowHeight() + 2);
+    const RECT r = dialog->GetWindowRect();
+    const RECT area = GetScreenWorkArea();
+    EXPECT_EQ(r.Width() - gridRect.Width(),
+              662 - (DialogUnitsToPixelsX(432) - DialogUnitsToPixelsX(7)));
+    EXPECT_NEAR(r.left - area.left, area.right - r.right, 1);
+    EXPECT_NEAR(r.top - area.top, area.bottom - r.bottom, 1);
     EXPECT_EQ(FindWindowByCaption(u"Brindle"), dialog->Handle());
     EXPECT_EQ(Text(IDC_INDEX_CAPTION_3), u" S&P 500:");
     EXPECT_NE(dialog->GetControl<myGridCtrl>(IDC_QUOTE_GRID), nullptr);
@@ -253,6 +266,45 @@ TEST_F(BrindleDlgTest, StoredPlacementIsRestoredNormalOrMaximised)
     Open();
     EXPECT_TRUE(dialog->IsZoomed());
     EXPECT_EQ(dialog->GetWindowRect(), GetScreenWorkArea());
+}
+
+// Every window stays inside the screen's work area: a first start on a
+// small screen opens at the work area's size, a stored placement whose
+// monitor is gone comes back onto the screen, one on the screen stays.
+TEST_F(BrindleDlgTest, TheWindowOpensInsideTheWorkArea)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<RECT> stored;
+        RECT expected;
+    };
+    const RECT small{0, 0, 700, 450};
+    const Case cases[] = {
+        {"first start on a small screen", std::nullopt, small},
+        {"stored on the screen", RECT{40, 50, 640, 400}, RECT{40, 50, 640, 400}},
+        {"stored on a monitor to the right", RECT{1500, 100, 2100, 400}, RECT{100, 100, 700, 400}},
+        {"stored above and left", RECT{-900, -500, -300, -100}, RECT{0, 0, 600, 400}},
+        {"stored larger than the screen", RECT{-10, -10, 1200, 900}, small},
+    };
+    const RECT before = GetScreenWorkArea();
+    SetScreenWorkArea(small);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AppProfile().DeleteSection(names::kPlacementSection);
+        if (c.stored)
+        {
+            WINDOWPLACEMENT placement;
+            placement.rcNormalPosition = *c.stored;
+            AppProfile().WriteProfileBinary(names::kPlacementSection, names::kPlacement,
+                                            placement.ToBytes());
+        }
+        Open();
+        EXPECT_EQ(dialog->GetWindowRect(), c.expected);
+        dialog.reset();
+    }
+    SetScreenWorkArea(before);
 }
 
 TEST_F(BrindleDlgTest, ChoosersWriteTheirSettingsOnlyOnASelection)

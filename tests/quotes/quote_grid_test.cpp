@@ -609,3 +609,54 @@ TEST_F(QuoteGridTest, SignedCellsAndPriceTexts)
 }
 
 } // namespace
+
+// Under each desktop scheme and colour choice the grid paints the set's
+// colours: rises and falls, plain, alternate and grey rows, each text
+// readable on its own background, while the row data keep the classic
+// green and red. A change of either takes effect at the next paint.
+TEST_F(QuoteGridTest, EverySchemeAndChoicePaintsItsOwnReadableColours)
+{
+    Fill({"A|20|", "B|0|", "- comment||", "C|0|"},
+         {"A|10|14|11|-1|10|14|t|d|", "B|10|14|13|0.5|10|14|t|d|", "C|10|14|12|0|10|14|t|d|"});
+    const std::vector<myGridCtrl::RowColours> classicColours = grid.CellColours();
+    for (const bool dark : {false, true})
+        for (const int choice : {0, 1})
+        {
+            if (dark)
+            {
+                const int indexes[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
+                const COLORREF colours[] = {RGB(40, 40, 40), RGB(230, 230, 230)};
+                SetSysColors(2, indexes, colours);
+            }
+            quote_colours::SetChoice(choice);
+            grid.ApplyColourScheme();
+            const quote_colours::ColourSet set =
+                quote_colours::ColoursFor(dark, static_cast<quote_colours::Choice>(choice));
+            const RecordingTarget painted = Paint();
+            const std::string scheme = (dark ? "dark/" : "light/") + std::to_string(choice);
+            const std::vector<COLORREF> backs{set.back, set.altBack, set.grey, set.altBack};
+            for (int row = 0; row < 4; ++row)
+            {
+                EXPECT_EQ(painted.At(row, kSymbol).backColour, set.grey) << scheme << row;
+                EXPECT_EQ(painted.At(row, kNotes).backColour, backs[std::size_t(row)])
+                    << scheme << row;
+                EXPECT_EQ(painted.At(row, kLast).textColour, set.text) << scheme << row;
+                for (int column = 1; column <= 17; ++column)
+                {
+                    const auto& cell = painted.At(row, column);
+                    if (!dark && choice == 0)
+                        continue; // the classic light colours, checked above
+                    EXPECT_GE(ContrastRatio(cell.textColour, cell.backColour), 4.5)
+                        << scheme << " row " << row << " column " << column;
+                }
+            }
+            EXPECT_EQ(painted.At(0, kChange).textColour, set.fall) << scheme;
+            EXPECT_EQ(painted.At(1, kChange).textColour, set.rise) << scheme;
+            EXPECT_EQ(painted.At(1, kYearRange).textColour, set.rise) << scheme;
+            EXPECT_EQ(grid.GetBkColor(), set.back) << scheme;
+            EXPECT_EQ(grid.CellColours(), classicColours) << scheme;
+            ResetSysColors();
+        }
+    quote_colours::SetChoice(0);
+    grid.ApplyColourScheme();
+}
