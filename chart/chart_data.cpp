@@ -62,7 +62,8 @@ std::optional<Range> ParseRange(std::string_view name)
 std::int32_t DayNumber(int year, unsigned month, unsigned day)
 {
     using namespace std::chrono;
-    const sys_days days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    const sys_days days{std::chrono::year{year} / std::chrono::month{month} /
+                        std::chrono::day{day}};
     return static_cast<std::int32_t>(days.time_since_epoch().count());
 }
 

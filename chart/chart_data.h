@@ -28,8 +28,8 @@ struct DailyBar
 struct ChartInput
 {
     std::u16string symbol;
-    bool commentRow = false;     // a comment line of the portfolio: nothing to chart
-    std::vector<DailyBar> bars;  // oldest first, one per trading day
+    bool commentRow = false;      // a comment line of the portfolio: nothing to chart
+    std::vector<DailyBar> bars;   // oldest first, one per trading day
     std::vector<double> intraday; // today's quotes, oldest first
     std::optional<double> paid;
     std::optional<double> high52;

@@ -119,8 +119,7 @@ bool Fit(std::vector<Placed>& ticks, int left, int right, int gap, bool greedy)
     {
         if (tick.x - tick.width / 2.0 < left || tick.x + tick.width / 2.0 > right)
             continue;
-        if (!kept.empty() &&
-            tick.x - kept.back().x < (kept.back().width + tick.width) / 2.0 + gap)
+        if (!kept.empty() && tick.x - kept.back().x < (kept.back().width + tick.width) / 2.0 + gap)
         {
             if (!greedy)
                 return false;
@@ -159,10 +158,11 @@ int FirstInRange(const std::vector<DailyBar>& bars, Range range)
     if (!start.ok()) // 31 March less a month: the last day of February
         start = start.year() / start.month() / std::chrono::last;
     const auto from = static_cast<std::int32_t>(sys_days{start}.time_since_epoch().count());
-    const auto it = std::upper_bound(bars.begin(), bars.end(), from,
-                                     [](std::int32_t day, const DailyBar& bar)
-                                     { return day < bar.day; });
-    return static_cast<int>(std::min(it - bars.begin(), static_cast<std::ptrdiff_t>(bars.size()) - 1));
+    const auto it =
+        std::upper_bound(bars.begin(), bars.end(), from,
+                         [](std::int32_t day, const DailyBar& bar) { return day < bar.day; });
+    return static_cast<int>(
+        std::min(it - bars.begin(), static_cast<std::ptrdiff_t>(bars.size()) - 1));
 }
 
 double PriceStep(double low, double high, int maxTicks)
@@ -184,9 +184,8 @@ double PriceStep(double low, double high, int maxTicks)
 std::u16string PriceLabel(double price, double step)
 {
     int decimals = 0;
-    while (decimals < 6 &&
-           std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) >
-               1e-6)
+    while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) -
+                                     std::round(step * std::pow(10.0, decimals))) > 1e-6)
         ++decimals;
     char format[16];
     std::snprintf(format, sizeof format, "%%.%df", decimals);
@@ -243,8 +242,8 @@ std::vector<ChartTick> TimeTicks(const std::vector<std::int32_t>& days, int firs
             Fit(ticks, left, right, gap, true);
         std::vector<ChartTick> result;
         for (const Placed& tick : whole ? fitted : ticks)
-            result.push_back(ChartTick{static_cast<double>(tick.index),
-                                       TickLabel(days[tick.index], step.unit)});
+            result.push_back(
+                ChartTick{static_cast<double>(tick.index), TickLabel(days[tick.index], step.unit)});
         if (whole)
             return result;
         fallback = std::move(result);
@@ -253,8 +252,7 @@ std::vector<ChartTick> TimeTicks(const std::vector<std::int32_t>& days, int firs
     return fallback;
 }
 
-ChartModel::ChartModel()
-    : measure([](std::u16string_view text) { return MeasureTextWidth(text); })
+ChartModel::ChartModel() : measure([](std::u16string_view text) { return MeasureTextWidth(text); })
 {
 }
 

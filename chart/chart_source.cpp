@@ -32,7 +32,7 @@ void AddHistory(ChartInput& input, const std::vector<history::Bar>& rows)
 {
     struct Day
     {
-        const history::Bar* bar = nullptr;      // the day's session bar
+        const history::Bar* bar = nullptr;       // the day's session bar
         std::vector<const history::Bar*> quotes; // in time order
     };
     std::map<std::int64_t, Day> days;

@@ -21,25 +21,25 @@ void RegisterChartTemplate()
         control.anchor = anchor;
         return control;
     };
-    RegisterDialogTemplate(DialogTemplate{
-        .id = IDD_CHART,
-        .caption = u"Chart",
-        .width = 400,
-        .height = 250,
-        .style = DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
-                 WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-        .exStyle = WS_EX_APPWINDOW,
-        .controls = {
-            LText(IDC_STATIC, u"&Range:", 7, 8, 26, 10),
-            ComboBox(IDC_CHART_RANGE, 34, 6, 40, 80, kRangeCombo, ranges),
-            CheckBox(IDC_CHART_CANDLES, u"&Candles", 84, 7, 44, 10),
-            PushButton(IDC_CHART_FETCH, u"&Fetch history", 134, 6, 60, 13),
-            anchored(LText(IDC_CHART_STATUS, u"", 200, 8, 193, 10, SS_NOPREFIX),
-                     Anchor{.sizeX = 100}),
-            anchored(Control(IDC_CHART, std::string(kChartClass), u"", 0, 24, 400, 226,
-                             WS_VISIBLE | WS_TABSTOP),
-                     Anchor{.sizeX = 100, .sizeY = 100}),
-        }});
+    RegisterDialogTemplate(
+        DialogTemplate{.id = IDD_CHART,
+                       .caption = u"Chart",
+                       .width = 400,
+                       .height = 250,
+                       .style = DS_SHELLFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+                                WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                       .exStyle = WS_EX_APPWINDOW,
+                       .controls = {
+                           LText(IDC_STATIC, u"&Range:", 7, 8, 26, 10),
+                           ComboBox(IDC_CHART_RANGE, 34, 6, 40, 80, kRangeCombo, ranges),
+                           CheckBox(IDC_CHART_CANDLES, u"&Candles", 84, 7, 44, 10),
+                           PushButton(IDC_CHART_FETCH, u"&Fetch history", 134, 6, 60, 13),
+                           anchored(LText(IDC_CHART_STATUS, u"", 200, 8, 193, 10, SS_NOPREFIX),
+                                    Anchor{.sizeX = 100}),
+                           anchored(Control(IDC_CHART, std::string(kChartClass), u"", 0, 24, 400,
+                                            226, WS_VISIBLE | WS_TABSTOP),
+                                    Anchor{.sizeX = 100, .sizeY = 100}),
+                       }});
 }
 
 CChartWnd::CChartWnd(std::u16string chartSymbol, Services chartServices, Range range)

@@ -1,5 +1,7 @@
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/chart_windows.h"
+
 #include "platform/process/shell_open.h"
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
@@ -91,6 +93,7 @@ bool CBrindleDlg::OnInitDialog()
     FillPortfolioCombo(portfolioCombo, store, settings.folio);
 
     quoteGrid.SetupQuoteGrid();
+    quoteGrid.onChartRow = [this](int row) { OpenChart(row); };
     RefreshGrid();
 
     using namespace settings_names;
@@ -121,6 +124,7 @@ void CBrindleDlg::CloseMainWindow()
 {
     if (symbolDataDirty)
         SaveSymbolData(store);
+    CloseCharts();
 
     WINDOWPLACEMENT placement;
     if (GetWindowPlacement(Handle(), placement))

@@ -23,8 +23,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ChartWindows;
 
 class CBrindleDlg : public platform::CDialogEx, public HttpRequestManager
 {
@@ -98,10 +101,16 @@ public:
     // received so far.
     void RefreshGrid();
 
+    // Opens a chart window for the grid's row (mainwnd/brindle_dlg_charts.cpp).
+    void OpenChart(int row);
+    ChartWindows& Charts();
+
 private:
     // The close steps: symbol data (when any arrived), the placement, then
     // the dialog ends with the OK result.
     void CloseMainWindow();
+    // The chart windows close with the main window.
+    void CloseCharts();
     void OnPortfolioChanged();
     void OnDataSourceChanged();
     void OnEditPortfolios();
@@ -165,6 +174,7 @@ private:
     bool symbolDataDirty = false;
     platform::HICON icon;
     myGridCtrl quoteGrid;
+    std::unique_ptr<ChartWindows> charts;
     platform::CComboBox dataSourceCombo;
     platform::CComboBox portfolioCombo;
     std::array<CColorStatic, kIndexCount> valueLabels;

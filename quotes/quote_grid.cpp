@@ -2,6 +2,8 @@
 
 #include "gridctrl/layout_section_profiles.h"
 #include "platform/text/code_page.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "portfolio/portfolio_file.h"
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
@@ -233,10 +235,69 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
     return true;
 }
 
+bool myGridCtrl::IsCommentRow(int row) const
+{
+    return GetItemText(row, kSymbol).starts_with(u'-');
+}
+
+std::u16string myGridCtrl::ChartMenuText(int row) const
+{
+    if (row < 0 || row >= GetItemCount() || IsCommentRow(row) || GetItemText(row, kSymbol).empty())
+        return {};
+    return u"Chart " + GetItemText(row, kSymbol) + u"...";
+}
+
+void myGridCtrl::OnContextMenuCell(platform::POINT screenPoint, int row, int)
+{
+    const std::u16string item = ChartMenuText(row);
+    if (!onChartRow || item.empty())
+        return;
+    platform::CMenu menu;
+    menu.CreatePopupMenu();
+    // A symbol's "&" is a letter of its name, not a mnemonic.
+    std::u16string shown;
+    for (const char16_t c : item)
+    {
+        shown += c;
+        if (c == u'&')
+            shown += u'&';
+    }
+    menu.AppendMenu(platform::MF_STRING, kChartCommand, shown);
+    if (TrackMenu(menu, screenPoint) == kChartCommand && onChartRow)
+        onChartRow(row);
+}
+
+void myGridCtrl::OnContextMenuKeyboard(platform::POINT)
+{
+    const int row = GetNextItem(-1, platform::LVNI_FOCUSED);
+    platform::RECT cell;
+    if (row < 0 || !GetSubItemRect(row, kSymbol, cell))
+        return;
+    platform::POINT at{cell.left, cell.bottom};
+    platform::ClientToScreen(Handle(), at);
+    OnContextMenuCell(at, row, kSymbol);
+}
+
+bool myGridCtrl::OnGridKeyDown(platform::UINT key)
+{
+    if (key == 'H' && platform::GetKeyState(static_cast<int>(platform::VK_CONTROL)) < 0 &&
+        onChartRow)
+    {
+        const int row = GetNextItem(-1, platform::LVNI_FOCUSED);
+        if (row >= 0)
+        {
+            // A comment row opens too: its window says it has no prices.
+            onChartRow(row);
+            return true;
+        }
+    }
+    return CReportGridGroups::OnGridKeyDown(key);
+}
+
 bool myGridCtrl::OnRowColour(int row, platform::COLORREF& /*textColour*/,
                              platform::COLORREF& rowBack)
 {
-    if (!GetItemText(row, kSymbol).starts_with(u'-'))
+    if (!IsCommentRow(row))
         return false;
     rowBack = commentRowBackColour;
     return true;

@@ -24,9 +24,10 @@ constexpr int kTickGap = 6;
 // A colour between two, `share` of the way from `from` to `to`.
 QColor Mix(const QColor& from, const QColor& to, double share)
 {
-    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
-                            static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
-                            static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
+    return QColor::fromRgbF(
+        static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
+        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
+        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
 }
 
 QColor LevelColour(ChartLevelKind kind, const QPalette& palette)
@@ -213,7 +214,8 @@ void ChartPainter::PaintPlot(QPainter& painter, const CChartCtrl& chart, const Q
         QPolygonF points;
         points.reserve(count);
         for (int i = first; i < first + count; ++i)
-            points.append(QPointF(chart.XOf(i), chart.YOf(bars[static_cast<std::size_t>(i)].close)));
+            points.append(
+                QPointF(chart.XOf(i), chart.YOf(bars[static_cast<std::size_t>(i)].close)));
         // A soft fill under the line, then the line.
         QColor fill = LineColour(palette);
         fill.setAlphaF(0.12f);
@@ -245,8 +247,8 @@ void ChartPainter::PaintPlot(QPainter& painter, const CChartCtrl& chart, const Q
     painter.restore();
 }
 
-void ChartPainter::PaintOverlay(QPainter& painter, const CChartCtrl& chart,
-                                const QPalette& palette, const QFont& font)
+void ChartPainter::PaintOverlay(QPainter& painter, const CChartCtrl& chart, const QPalette& palette,
+                                const QFont& font)
 {
     const QColor text = palette.color(QPalette::Text);
     const QColor base = palette.color(QPalette::Base);

@@ -54,8 +54,8 @@ protected:
     }
     void leaveEvent(QEvent*) override
     {
-        mirror.PostToWindow(hwnd, [](Window& window)
-                            { static_cast<CChartCtrl&>(window).PointerLeft(); });
+        mirror.PostToWindow(hwnd,
+                            [](Window& window) { static_cast<CChartCtrl&>(window).PointerLeft(); });
     }
     void focusInEvent(QFocusEvent* event) override
     {

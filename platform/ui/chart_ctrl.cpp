@@ -88,7 +88,8 @@ bool CChartCtrl::DrawsCandles() const
     if (style != ChartStyle::Candles || viewCount == 0)
         return false;
     const auto first = bars.begin() + viewFirst;
-    return std::all_of(first, first + viewCount, [](const ChartBar& bar) { return bar.HasCandle(); });
+    return std::all_of(first, first + viewCount,
+                       [](const ChartBar& bar) { return bar.HasCandle(); });
 }
 
 void CChartCtrl::SetAxes(ChartAxes newAxes)
@@ -153,8 +154,8 @@ RECT CChartCtrl::PlotRect() const
 {
     const RECT client = GetClientRect();
     const int line = LineHeight();
-    RECT plot{kMargin, TitleRect().bottom + line, client.right - kMargin - kTickGap -
-                                                      axes.priceLabelWidth,
+    RECT plot{kMargin, TitleRect().bottom + line,
+              client.right - kMargin - kTickGap - axes.priceLabelWidth,
               client.bottom - kMargin - line - kTickGap};
     plot.right = std::max(plot.right, plot.left);
     plot.bottom = std::max(plot.bottom, plot.top);

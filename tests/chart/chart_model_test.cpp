@@ -75,7 +75,8 @@ protected:
     }
     ChartInput Input(int bars, bool candles = false)
     {
-        return ChartInput{.symbol = u"AAPL", .bars = Weekdays(DayNumber(2024, 1, 1), bars, candles)};
+        return ChartInput{.symbol = u"AAPL",
+                          .bars = Weekdays(DayNumber(2024, 1, 1), bars, candles)};
     }
 
     Parent parent;
@@ -98,8 +99,7 @@ TEST(ChartDates, RangesCountCalendarMonthsBackFromTheLastTradingDay)
     } cases[] = {
         {Range::OneMonth, DayNumber(2026, 3, 2)},    // after Sat 28 Feb (31 Mar less a month)
         {Range::ThreeMonths, DayNumber(2026, 1, 1)}, // after Wed 31 Dec
-        {Range::SixMonths, DayNumber(2025, 10, 1)},
-        {Range::OneYear, DayNumber(2025, 4, 1)},
+        {Range::SixMonths, DayNumber(2025, 10, 1)},  {Range::OneYear, DayNumber(2025, 4, 1)},
         {Range::All, DayNumber(2023, 1, 2)},
     };
     for (const Case& c : cases)
@@ -130,9 +130,10 @@ TEST(ChartAxes, PriceStepsAreReadable)
         int maxTicks;
         double step;
     } cases[] = {
-        {0, 10, 5, 2.5},        {0, 10, 4, 5},         {183.2, 199.7, 6, 2.5},
-        {183.2, 199.7, 20, 1},  {0.012, 0.019, 4, 0.002}, {1000, 9000, 3, 2500},
-        {100, 100, 5, 1},       {99.99, 100.01, 1, 0.02},
+        {0, 10, 5, 2.5},          {0, 10, 4, 5},
+        {183.2, 199.7, 6, 2.5},   {183.2, 199.7, 20, 1},
+        {0.012, 0.019, 4, 0.002}, {1000, 9000, 3, 2500},
+        {100, 100, 5, 1},         {99.99, 100.01, 1, 0.02},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PriceStep(c.low, c.high, c.maxTicks), c.step)
@@ -264,15 +265,14 @@ TEST_F(ChartTest, PointerAndKeysMoveTheCrosshairAndTheTitleDescribesItsDay)
     const int last = chart.ViewFirst() + chart.ViewCount() - 1;
     const int target = last - 10;
     chart.WindowProc(WM_MOUSEMOVE, 0,
-                     MakePointParam(static_cast<int>(chart.XOf(target)),
-                                    chart.PlotRect().top + 5));
+                     MakePointParam(static_cast<int>(chart.XOf(target)), chart.PlotRect().top + 5));
     EXPECT_EQ(chart.Crosshair(), target);
     ASSERT_FALSE(parent.codes.empty());
     EXPECT_EQ(parent.codes.back(), CHN_CROSSHAIR);
     model.DescribeCrosshair(chart);
-    const std::string expected = Narrow(FormatDay(chart.Bars().size() ? Input(300).bars[target].day : 0)) +
-                                 "   Close " + Narrow(FormatPrice(chart.Bars()[target].close)) +
-                                 "   +0.50 (+";
+    const std::string expected =
+        Narrow(FormatDay(chart.Bars().size() ? Input(300).bars[target].day : 0)) + "   Close " +
+        Narrow(FormatPrice(chart.Bars()[target].close)) + "   +0.50 (+";
     EXPECT_EQ(Narrow(chart.Subtitle()).substr(0, expected.size()), expected);
 
     struct Step
@@ -280,9 +280,14 @@ TEST_F(ChartTest, PointerAndKeysMoveTheCrosshairAndTheTitleDescribesItsDay)
         UINT key;
         int expected;
     } steps[] = {
-        {VK_RIGHT, target + 1}, {VK_LEFT, target},           {VK_END, last},
-        {VK_RIGHT, last},       {VK_HOME, chart.ViewFirst()}, {VK_LEFT, chart.ViewFirst()},
-        {VK_NEXT, chart.ViewFirst() + 21},                    {VK_PRIOR, chart.ViewFirst()},
+        {VK_RIGHT, target + 1},
+        {VK_LEFT, target},
+        {VK_END, last},
+        {VK_RIGHT, last},
+        {VK_HOME, chart.ViewFirst()},
+        {VK_LEFT, chart.ViewFirst()},
+        {VK_NEXT, chart.ViewFirst() + 21},
+        {VK_PRIOR, chart.ViewFirst()},
     };
     for (const Step& step : steps)
     {

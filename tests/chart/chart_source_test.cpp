@@ -32,10 +32,10 @@ TEST(ChartSource, DaysTakeTheirBarElseTheirLastQuoteAndTheNewestDaysQuotesAreInt
     using history::BarKind;
     const std::vector<history::Bar> rows = {
         Row(monday, 16, 0, 100, BarKind::Day, 99, 101, 98),
-        Row(monday + 1, 11, 0, 100.5, BarKind::Quote),   // the day's bar wins over it
+        Row(monday + 1, 11, 0, 100.5, BarKind::Quote), // the day's bar wins over it
         Row(monday + 1, 16, 0, 101, BarKind::Day, 100, 102, 99),
         Row(monday + 2, 15, 0, 102.5, BarKind::Quote, 101, 103, 100),
-        Row(monday + 2, 10, 0, 101.5, BarKind::Quote), // earlier: not the day's last
+        Row(monday + 2, 10, 0, 101.5, BarKind::Quote),            // earlier: not the day's last
         Row(monday + 3, 10, 0, 103, BarKind::Day, 104, 102, 101), // high below low: a close only
         Row(monday + 4, 9, 45, 104, BarKind::Quote),
         Row(monday + 4, 10, 30, 104.5, BarKind::Quote),

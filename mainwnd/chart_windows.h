@@ -1,0 +1,90 @@
+// The main dialog's chart windows: opened from the quote grid ("Chart
+// SYMBOL..." in a cell's context menu, or Ctrl+H), several at once, each a
+// top-level window of its own placed where the user left the last one.
+// They read the quote history (history.sqlite in the data folder) and fetch
+// a symbol's daily series when asked, through the services' allowance
+// gates.
+#pragma once
+
+#include "chart/chart_window.h"
+#include "http/allowance_gate.h"
+#include "http/request_manager.h"
+#include "mainwnd/history/history_store.h"
+#include "settings/app_settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ChartWindows final : public HttpRequestManager
+{
+public:
+    // What the grid shows of a row: the symbol and the quote's figures.
+    struct Row
+    {
+        std::u16string symbol;
+        bool comment = false;
+        std::optional<double> paid;
+        std::optional<double> last;
+        std::optional<double> change;
+        std::optional<double> high52;
+        std::optional<double> low52;
+    };
+    using RowOf = std::function<std::optional<Row>(std::u16string_view symbol)>;
+
+    // Source 0 asks FinnHub, 1 AlphaVantage (the main dialog's data source).
+    ChartWindows(const AppSettings& settings, std::function<int()> source, RowOf rowOf,
+                 std::filesystem::path historyFile = "history.sqlite");
+    ~ChartWindows() override;
+
+    // Opens a chart window for the row (a new one each time); nullptr
+    // when it could not be created.
+    chart::CChartWnd* Open(const Row& row);
+    // Closes every chart window (the main window closes).
+    void CloseAll();
+    std::vector<chart::CChartWnd*> Windows() const;
+
+    // The history the charts read, opened at first use.
+    history::HistoryStore& History();
+
+    // The allowance gates of the services (shared with whoever else calls
+    // them).
+    void UseGates(AllowanceGate* finnHub, AllowanceGate* alphaVantage);
+
+    void OnRequestFinished(HttpRequest& request) override;
+    void OnRequestTimeout(HttpRequest& request) override;
+
+    static constexpr platform::UINT_PTR kGateTimer = 77;
+
+private:
+    struct Fetch
+    {
+        std::u16string symbol;
+        bool finnHub = false;
+        std::int32_t requestId = 0; // 0 while it waits for the gate
+    };
+
+    chart::ChartInput Load(std::u16string_view symbol);
+    void StartFetch(chart::CChartWnd& window);
+    // Sends the waiting fetch when its gate allows; else waits a second more
+    // with a countdown in the window.
+    void TryIssue(chart::CChartWnd& window);
+    void Finish(std::u16string_view symbol, std::u16string status);
+    chart::CChartWnd* WindowOf(std::u16string_view symbol) const;
+    AllowanceGate& GateOf(bool finnHub);
+
+    const AppSettings& settings;
+    std::function<int()> source;
+    RowOf rowOf;
+    std::filesystem::path historyFile;
+    std::unique_ptr<history::HistoryStore> store;
+    std::vector<std::unique_ptr<chart::CChartWnd>> windows;
+    std::vector<Fetch> fetches;
+    AllowanceGate ownFinnHubGate;
+    AllowanceGate ownAlphaVantageGate;
+    AllowanceGate* finnHubGate = &ownFinnHubGate;
+    AllowanceGate* alphaVantageGate = &ownAlphaVantageGate;
+};
