@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace
@@ -11,6 +12,8 @@ constexpr std::string_view kUsage =
     "               [--print[=tsv|csv|json]] [--portfolio=N|NAME]\n"
     "               [--refresh=quotes|52w|index]... [--source=finnhub|alphavantage]\n"
     "               [--timeout=SECONDS] [--help] [--version]\n"
+    "       brindle --chart=SYMBOL --png=FILE [--size=WxH] [--range=1M|3M|6M|1Y|All]\n"
+    "               [--data-dir=DIR | --desktop | --demo]\n"
     "\n"
     "Without --print or --refresh the main window opens.\n"
     "  --headless          run without a screen; SIGINT, SIGTERM or SIGHUP closes the\n"
@@ -33,13 +36,22 @@ constexpr std::string_view kUsage =
     "  --timeout=SECONDS   wait at most this long for the refreshes (default: the\n"
     "                      settings' time-out, or 120 when that is 0)\n"
     "  (--portfolio, --source and --timeout go with --print or --refresh)\n"
+    "  --chart=SYMBOL      draw the symbol's price chart from the quote history\n"
+    "                      (history.sqlite) into the PNG file --png=FILE, without a\n"
+    "                      window, and exit; with --demo the simulated AlphaVantage\n"
+    "                      daily series is fetched first\n"
+    "  --png=FILE          the picture's file (with --chart)\n"
+    "  --size=WxH          the picture's size in pixels (default 800x480)\n"
+    "  --range=RANGE       the days shown: 1M, 3M, 6M, 1Y (the default) or All\n"
     "  --help              print this text and exit\n"
     "  --version           print the program's version and exit\n"
     "\n"
     "Messages go to standard error, one line each, after \"brindle: \".\n"
     "Exit status: 0 every requested symbol was answered with data (or nothing was\n"
     "asked); 3 a request failed, timed out or returned a data error; 4 nothing could\n"
-    "be requested (a blank key, no symbol rows); 2 a mistake on the command line.\n";
+    "be requested (a blank key, no symbol rows); 2 a mistake on the command line.\n"
+    "With --chart: 0 the picture was written; 3 the symbol has no history; 4 the\n"
+    "picture could not be drawn or written.\n";
 
 // "--name=value" split at the first "=".
 struct Argument
@@ -69,6 +81,30 @@ std::optional<unsigned> TimeoutSeconds(std::string_view text)
     return value;
 }
 
+// A chart's picture: big enough to read, small enough to draw.
+constexpr int kSmallestChart = 120;
+constexpr int kLargestChart = 8000;
+
+bool ChartSize(std::string_view text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int w = 0;
+    int h = 0;
+    const std::string_view wide = text.substr(0, x);
+    const std::string_view high = text.substr(x + 1);
+    const auto [wideEnd, wideError] = std::from_chars(wide.data(), wide.data() + wide.size(), w);
+    const auto [highEnd, highError] = std::from_chars(high.data(), high.data() + high.size(), h);
+    if (wideError != std::errc() || highError != std::errc() ||
+        wideEnd != wide.data() + wide.size() || highEnd != high.data() + high.size() ||
+        w < kSmallestChart || h < kSmallestChart || w > kLargestChart || h > kLargestChart)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 } // namespace
 
 std::string_view UsageText()
@@ -92,7 +128,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         const auto [name, value] = Split(text);
         const std::string quoted = "'" + std::string(text) + "'";
         const bool takesValue = name == "--data-dir" || name == "--portfolio" ||
-                                name == "--refresh" || name == "--source" || name == "--timeout";
+                                name == "--refresh" || name == "--source" || name == "--timeout" ||
+                                name == "--chart" || name == "--png" || name == "--size" ||
+                                name == "--range";
         if (takesValue && (!value || value->empty()))
             return fail("option '" + std::string(name) + "' needs a value, as " +
                         std::string(name) + "=...");
@@ -158,6 +196,35 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
                             " is not a whole number of seconds from 1 to " +
                             std::to_string(kLongestTimeout));
         }
+        else if (name == "--chart")
+            options.chart = std::string(*value);
+        else if (name == "--png")
+            options.png = std::string(*value);
+        else if (name == "--size")
+        {
+            if (!ChartSize(*value, options.chartWidth, options.chartHeight))
+                return fail("the size in " + quoted + " is not WIDTHxHEIGHT in pixels, each from " +
+                            std::to_string(kSmallestChart) + " to " +
+                            std::to_string(kLargestChart));
+        }
+        else if (name == "--range")
+        {
+            static constexpr std::string_view kChartRanges[] = {"1M", "3M", "6M", "1Y", "All"};
+            const auto known = std::find_if(
+                std::begin(kChartRanges), std::end(kChartRanges),
+                [&](std::string_view range)
+                {
+                    return std::equal(range.begin(), range.end(), value->begin(), value->end(),
+                                      [](char a, char b)
+                                      {
+                                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                                 std::tolower(static_cast<unsigned char>(b));
+                                      });
+                });
+            if (known == std::end(kChartRanges))
+                return fail("unknown range in " + quoted + " (1M, 3M, 6M, 1Y or All)");
+            options.chartRange = std::string(*known);
+        }
         else
             return fail("unknown option " + quoted);
     }
@@ -166,6 +233,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv)
         (options.dataDir ? 1 : 0) + (options.desktop ? 1 : 0) + (options.demo ? 1 : 0);
     if (folderChoices > 1)
         return fail("--data-dir, --desktop and --demo each choose the data folder: give one");
+    if (options.chart.has_value() != options.png.has_value())
+        return fail("--chart and --png go together: --chart=SYMBOL --png=FILE");
+    const bool chartOptions =
+        std::find_if(argv + 1, argv + argc,
+                     [](const char* argument)
+                     {
+                         const std::string_view text = argument;
+                         return text.starts_with("--size") || text.starts_with("--range");
+                     }) != argv + argc;
+    if (chartOptions && !options.chart)
+        return fail("--size and --range go with --chart");
+    if (options.chart && (options.Scripted() || options.headless))
+        return fail("--chart draws a picture and ends: it does not go with --print, --refresh or "
+                    "--headless");
     if (!options.Scripted() && (options.portfolio || options.source || options.timeoutSeconds))
         return fail("--portfolio, --source and --timeout go with --print or --refresh");
     return parsed;

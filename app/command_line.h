@@ -43,10 +43,19 @@ struct CommandLine
     std::vector<RefreshKind> refresh;     // in the order given, each once
     std::optional<int> source;            // 0 FinnHub, 1 AlphaVantage
     std::optional<unsigned> timeoutSeconds;
+    // A chart drawn to a PNG file: the symbol, the file, its size in pixels
+    // and the range shown ("1M", "3M", "6M", "1Y" or "All").
+    std::optional<std::string> chart;
+    std::optional<std::string> png;
+    int chartWidth = 800;
+    int chartHeight = 480;
+    std::string chartRange = "1Y";
 
     // Printing or refreshing: the main dialog runs headless, driven by the
     // options, and the run ends by itself.
     bool Scripted() const { return print != PrintFormat::None || !refresh.empty(); }
+    // Drawing a chart to a file: no window, the run ends by itself.
+    bool Charting() const { return chart.has_value(); }
 };
 
 struct ParsedCommandLine

@@ -1,15 +1,9 @@
 #include "mainwnd/chart_windows.h"
 
 #include "chart/chart_source.h"
-#include "http/retry_delay.h"
-#include "mainwnd/history/reply_readers.h"
-#include "mainwnd/request_addresses.h"
 #include "platform/profile/profile_store.h"
 #include "platform/text/code_page.h"
-#include "platform/ui/clock.h"
-#include "platform/ui/message_queue.h"
 #include "platform/ui/ui_task.h"
-#include "quotes/av_daily_parser.h"
 
 #include <algorithm>
 
@@ -18,52 +12,21 @@ using namespace platform;
 namespace
 {
 
-constexpr std::time_t kTenYears = 3653 * 86400;
-constexpr int kCascade = 24;
-constexpr std::uint32_t kFetchTimeoutMs = 60'000; // pixels between windows opened at the same place
-
-bool Succeeded(const HttpRequest& request)
-{
-    if (request.statusCode != 200)
-        return false;
-    if (request.contentLength == 0 && request.readCompleted.load())
-        return true;
-    return request.contentLength == request.BytesReceived();
-}
-
-std::u16string Count(std::size_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
+constexpr int kCascade = 24; // pixels between windows opened at the same place
 
 } // namespace
 
-ChartWindows::ChartWindows(const AppSettings& appSettings, std::function<int()> dataSource,
-                           RowOf rows, std::filesystem::path file)
-    : settings(appSettings), source(std::move(dataSource)), rowOf(std::move(rows)),
-      historyFile(std::move(file))
+ChartWindows::ChartWindows(const AppSettings& appSettings, std::function<int()> source, RowOf rows,
+                           std::filesystem::path file)
+    : settings(appSettings), dataSource(std::move(source)), rowOf(std::move(rows)),
+      historyFile(std::move(file)),
+      fetcher(appSettings, [this]() -> history::HistoryStore& { return History(); })
 {
-    // A free key's allowances (the services' own figures).
-    ownFinnHubGate.SetWindows({{60, 60'000}, {30, 1'000}});
-    ownAlphaVantageGate.SetWindows({{1, 1'000}});
-    ownAlphaVantageGate.SetPerDay(25);
 }
 
 ChartWindows::~ChartWindows()
 {
     CloseAll();
-}
-
-void ChartWindows::UseGates(AllowanceGate* finnHub, AllowanceGate* alphaVantage)
-{
-    finnHubGate = finnHub ? finnHub : &ownFinnHubGate;
-    alphaVantageGate = alphaVantage ? alphaVantage : &ownAlphaVantageGate;
-}
-
-AllowanceGate& ChartWindows::GateOf(bool finnHub)
-{
-    return finnHub ? *finnHubGate : *alphaVantageGate;
 }
 
 history::HistoryStore& ChartWindows::History()
@@ -107,8 +70,8 @@ chart::CChartWnd* ChartWindows::Open(const Row& row)
         PostTask(
             [this, gone = &window]
             {
-                std::erase_if(fetches, [gone](const Fetch& fetch)
-                              { return fetch.requestId == 0 && fetch.symbol == gone->Symbol(); });
+                if (!WindowOf(gone->Symbol(), gone))
+                    fetcher.Forget(gone->Symbol());
                 std::erase_if(windows, [gone](const auto& owned) { return owned.get() == gone; });
             });
     };
@@ -146,10 +109,6 @@ void ChartWindows::CloseAll()
     for (const auto& window : windows)
         if (window->IsCreated())
             window->OnCancel();
-    for (const Fetch& fetch : fetches)
-        if (fetch.requestId != 0)
-            DeleteRequest(fetch.requestId);
-    fetches.clear();
 }
 
 std::vector<chart::CChartWnd*> ChartWindows::Windows() const
@@ -161,158 +120,34 @@ std::vector<chart::CChartWnd*> ChartWindows::Windows() const
     return open;
 }
 
-chart::CChartWnd* ChartWindows::WindowOf(std::u16string_view symbol) const
+chart::CChartWnd* ChartWindows::WindowOf(std::u16string_view symbol,
+                                         const chart::CChartWnd* besides) const
 {
     for (const auto& window : windows)
-        if (window->IsCreated() && window->Symbol() == symbol)
+        if (window.get() != besides && window->IsCreated() && window->Symbol() == symbol)
             return window.get();
     return nullptr;
 }
 
 void ChartWindows::StartFetch(chart::CChartWnd& window)
 {
-    const bool finnHub = (source ? source() : 0) == 0;
-    const std::u16string& key = finnHub ? settings.fhApiKey : settings.avApiKey;
-    if (IsBlank(key))
-    {
-        window.SetStatus(finnHub ? FinnHubKeyBlankMessage(false) : AlphaVantageKeyBlankMessage());
-        return;
-    }
-    if (std::any_of(fetches.begin(), fetches.end(),
-                    [&](const Fetch& fetch) { return fetch.symbol == window.Symbol(); }))
-        return; // one at a time per symbol
-    fetches.push_back(Fetch{window.Symbol(), finnHub});
-    window.SetFetching(true);
-    window.OnTimerId(kGateTimer,
-                     [this, handle = window.Handle()]
-                     {
-                         KillTimer(handle, kGateTimer);
-                         for (const auto& open : windows)
-                             if (open->Handle() == handle)
-                                 TryIssue(*open);
-                     });
-    TryIssue(window);
-}
-
-void ChartWindows::TryIssue(chart::CChartWnd& window)
-{
-    const auto fetch = std::find_if(fetches.begin(), fetches.end(),
-                                    [&](const Fetch& f)
-                                    { return f.symbol == window.Symbol() && f.requestId == 0; });
-    if (fetch == fetches.end())
-        return;
-    AllowanceGate& gate = GateOf(fetch->finnHub);
-    const std::u16string service = fetch->finnHub ? u"FinnHub" : u"AlphaVantage";
-    if (!gate.DayAllows())
-    {
-        const std::u16string symbol = fetch->symbol;
-        fetches.erase(fetch);
-        Finish(symbol, u"Today's " + service +
-                           u" allowance is spent; it renews at midnight UTC. Nothing was asked.");
-        return;
-    }
-    if (const std::uint64_t waitMs = gate.WaitMs())
-    {
-        window.SetStatus(u"Waiting for the " + service + u" allowance: " +
-                         Count((waitMs + 999) / 1000) + u" s...");
-        SetTimer(window.Handle(), kGateTimer,
-                 static_cast<UINT>(std::min<std::uint64_t>(waitMs, 1000)));
-        return;
-    }
-    gate.Record();
-    const std::u16string url =
-        fetch->finnHub
-            ? FinnHubCandleUrl(fetch->symbol, settings.fhApiKey,
-                               CurrentClock().WallTime() - kTenYears, CurrentClock().WallTime())
-            : AlphaVantageDailyUrl(fetch->symbol, settings.avApiKey);
-    HttpRequestOptions options = QuoteRequestOptions(url);
-    options.timeoutMs = kFetchTimeoutMs;
-    fetch->requestId = AddRequest(options);
-    window.SetStatus(u"Asking " + service + u" for the daily series of " + fetch->symbol + u"...");
-}
-
-void ChartWindows::Finish(std::u16string_view symbol, std::u16string status)
-{
-    if (chart::CChartWnd* window = WindowOf(symbol))
-    {
-        window->SetFetching(false);
-        window->SetStatus(std::move(status));
-    }
-}
-
-void ChartWindows::OnRequestTimeout(HttpRequest& request)
-{
-    const auto fetch =
-        std::find_if(fetches.begin(), fetches.end(),
-                     [&](const Fetch& f) { return f.requestId == request.requestId; });
-    if (fetch == fetches.end())
-        return;
-    const std::u16string symbol = fetch->symbol;
-    const bool finnHub = fetch->finnHub;
-    fetches.erase(fetch);
-    DeleteRequest(request.requestId);
-    Finish(symbol, (finnHub ? u"FinnHub" : u"AlphaVantage") +
-                       std::u16string(u" did not answer within a minute: nothing was stored."));
-}
-
-void ChartWindows::OnRequestFinished(HttpRequest& request)
-{
-    const auto fetch =
-        std::find_if(fetches.begin(), fetches.end(),
-                     [&](const Fetch& f) { return f.requestId == request.requestId; });
-    if (fetch == fetches.end())
-        return;
-    const Fetch done = *fetch;
-    fetches.erase(fetch);
-    const std::u16string service = done.finnHub ? u"FinnHub" : u"AlphaVantage";
-    const std::time_t now = CurrentClock().WallTime();
-    if (request.statusCode == 429)
-    {
-        GateOf(done.finnHub)
-            .BlockFor(1000ull * RetryDelaySeconds(request.retryAfter, request.rateLimitReset, now));
-        Finish(done.symbol, service + u" says too many requests: try again in a minute.");
-        return;
-    }
-    if (done.finnHub && request.statusCode == 403)
-    {
-        Finish(done.symbol, u"Your FinnHub key has no access to daily candles. AlphaVantage "
-                            u"gives the daily series to a free key: choose it as the Data "
-                            u"Source and fetch again.");
-        return;
-    }
-    if (!Succeeded(request))
-    {
-        Finish(done.symbol, u"No answer from " + service + u" (status " +
-                                Count(static_cast<std::size_t>(std::max(request.statusCode, 0))) +
-                                u"): nothing was stored.");
-        return;
-    }
-    const std::string body = request.TakeReceived();
-    const std::string symbol = EncodeAnsi(done.symbol);
-    if (!done.finnHub)
-        if (const std::optional<std::u16string> notice = AV_AllowanceNotice(body))
-        {
-            GateOf(false).SpendDay();
-            Finish(done.symbol, u"AlphaVantage: " + *notice);
-            return;
-        }
-    const history::Reply reply = done.finnHub ? history::ReadFinnHubCandles(symbol, body, now)
-                                              : history::ReadAlphaVantageDaily(symbol, body, now);
-    if (reply.bars.empty())
-    {
-        Finish(done.symbol, service + u" has no daily series of " + done.symbol + u".");
-        return;
-    }
-    if (!History().Store(reply, now))
-    {
-        const std::optional<std::string> problem = History().TakeProblem();
-        Finish(done.symbol, u"The history could not be stored" +
-                                (problem ? u": " + DecodeAnsi(*problem) : std::u16string(u".")));
-        return;
-    }
-    // Every open chart of the symbol shows the new days.
-    for (const auto& window : windows)
-        if (window->IsCreated() && window->Symbol() == done.symbol)
-            window->Reload();
-    Finish(done.symbol, u"Stored " + Count(reply.bars.size()) + u" days from " + service + u".");
+    const bool finnHub = (dataSource ? dataSource() : 0) == 0;
+    const bool started =
+        fetcher.Fetch(window.Symbol(), finnHub,
+                      [this](const HistoryFetcher::Progress& progress)
+                      {
+                          // Every open chart of the symbol hears of it, and shows the new
+                          // days once they are stored.
+                          for (const auto& open : windows)
+                          {
+                              if (!open->IsCreated() || open->Symbol() != progress.symbol)
+                                  continue;
+                              if (progress.stored)
+                                  open->Reload();
+                              open->SetFetching(!progress.done);
+                              open->SetStatus(progress.text);
+                          }
+                      });
+    if (!started)
+        window.SetStatus(u"The daily series of " + window.Symbol() + u" is being fetched.");
 }

@@ -7,9 +7,8 @@
 #pragma once
 
 #include "chart/chart_window.h"
-#include "http/allowance_gate.h"
-#include "http/request_manager.h"
 #include "mainwnd/history/history_store.h"
+#include "mainwnd/history_fetch.h"
 #include "settings/app_settings.h"
 
 #include <filesystem>
@@ -19,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class ChartWindows final : public HttpRequestManager
+class ChartWindows final
 {
 public:
     // What the grid shows of a row: the symbol and the quote's figures.
@@ -38,7 +37,9 @@ public:
     // Source 0 asks FinnHub, 1 AlphaVantage (the main dialog's data source).
     ChartWindows(const AppSettings& settings, std::function<int()> source, RowOf rowOf,
                  std::filesystem::path historyFile = "history.sqlite");
-    ~ChartWindows() override;
+    ~ChartWindows();
+    ChartWindows(const ChartWindows&) = delete;
+    ChartWindows& operator=(const ChartWindows&) = delete;
 
     // Opens a chart window for the row (a new one each time); nullptr
     // when it could not be created.
@@ -50,41 +51,21 @@ public:
     // The history the charts read, opened at first use.
     history::HistoryStore& History();
 
-    // The allowance gates of the services (shared with whoever else calls
-    // them).
-    void UseGates(AllowanceGate* finnHub, AllowanceGate* alphaVantage);
-
-    void OnRequestFinished(HttpRequest& request) override;
-    void OnRequestTimeout(HttpRequest& request) override;
-
-    static constexpr platform::UINT_PTR kGateTimer = 77;
+    // Fetches daily series for the windows' "Fetch history".
+    HistoryFetcher& Fetcher() { return fetcher; }
 
 private:
-    struct Fetch
-    {
-        std::u16string symbol;
-        bool finnHub = false;
-        std::int32_t requestId = 0; // 0 while it waits for the gate
-    };
-
     chart::ChartInput Load(std::u16string_view symbol);
     void StartFetch(chart::CChartWnd& window);
-    // Sends the waiting fetch when its gate allows; else waits a second more
-    // with a countdown in the window.
-    void TryIssue(chart::CChartWnd& window);
-    void Finish(std::u16string_view symbol, std::u16string status);
-    chart::CChartWnd* WindowOf(std::u16string_view symbol) const;
-    AllowanceGate& GateOf(bool finnHub);
+    // An open window of the symbol other than `besides`.
+    chart::CChartWnd* WindowOf(std::u16string_view symbol,
+                               const chart::CChartWnd* besides = nullptr) const;
 
     const AppSettings& settings;
-    std::function<int()> source;
+    std::function<int()> dataSource;
     RowOf rowOf;
     std::filesystem::path historyFile;
     std::unique_ptr<history::HistoryStore> store;
     std::vector<std::unique_ptr<chart::CChartWnd>> windows;
-    std::vector<Fetch> fetches;
-    AllowanceGate ownFinnHubGate;
-    AllowanceGate ownAlphaVantageGate;
-    AllowanceGate* finnHubGate = &ownFinnHubGate;
-    AllowanceGate* alphaVantageGate = &ownAlphaVantageGate;
+    HistoryFetcher fetcher;
 };

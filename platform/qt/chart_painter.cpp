@@ -267,7 +267,8 @@ void ChartPainter::PaintOverlay(QPainter& painter, const CChartCtrl& chart, cons
     const QString heading = Elided(boldMetrics, chart.Title(), title.width());
     painter.drawText(QRect(title.left(), title.top(), title.width(), line),
                      Qt::AlignLeft | Qt::AlignVCenter, heading);
-    const int used = boldMetrics.horizontalAdvance(heading) + metrics.horizontalAdvance(u"  ");
+    const int used =
+        boldMetrics.horizontalAdvance(heading) + metrics.horizontalAdvance(QStringLiteral("  "));
     painter.setFont(font);
     if (!chart.TitleChange().empty() && used < title.width())
     {

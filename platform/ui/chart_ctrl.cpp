@@ -18,7 +18,28 @@ constexpr int kMargin = 8;
 constexpr int kTickGap = 6;   // between the plot and a price label
 constexpr int kPageBars = 21; // about a month of trading days
 
+ChartImageWriter& ImageWriter()
+{
+    static ChartImageWriter writer;
+    return writer;
+}
+
 } // namespace
+
+void SetChartImageWriter(ChartImageWriter writer)
+{
+    ImageWriter() = std::move(writer);
+}
+
+bool WriteChartImage(const CChartCtrl& chart, const std::string& path, std::string& error)
+{
+    if (!ImageWriter())
+    {
+        error = "this run cannot draw pictures (no screen backend)";
+        return false;
+    }
+    return ImageWriter()(chart, path, error);
+}
 
 LRESULT CChartCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -182,4 +182,12 @@ private:
     unsigned plotRevision = 1;
 };
 
+// Writes a chart's picture, at the control's size, as a PNG file. A backend
+// that draws puts its writer in place; without one, or when the file cannot
+// be written, false with the reason in `error`.
+using ChartImageWriter =
+    std::function<bool(const CChartCtrl&, const std::string& path, std::string& error)>;
+void SetChartImageWriter(ChartImageWriter writer);
+bool WriteChartImage(const CChartCtrl& chart, const std::string& path, std::string& error);
+
 } // namespace platform
