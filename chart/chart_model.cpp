@@ -370,6 +370,9 @@ void ChartModel::Layout(CChartCtrl& chart) const
         axes.price.push_back(ChartTick{tick, PriceLabel(tick, step)});
         axes.priceLabelWidth = std::max(axes.priceLabelWidth, measure(axes.price.back().label));
     }
+    // The crosshair's price shows there too, with two decimals.
+    axes.priceLabelWidth = std::max(
+        {axes.priceLabelWidth, measure(FormatPrice(axes.high)), measure(FormatPrice(axes.low))});
     // A price label is as tall as a line: ticks too close for that go.
     std::vector<ChartTick> spaced;
     for (const ChartTick& tick : axes.price)

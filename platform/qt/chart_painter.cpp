@@ -306,7 +306,8 @@ void ChartPainter::PaintOverlay(QPainter& painter, const CChartCtrl& chart, cons
         painter.setRenderHint(QPainter::Antialiasing, false);
 
         const QString price = QString::number(bar.close, 'f', 2);
-        const int priceWidth = metrics.horizontalAdvance(price) + 6;
+        const int priceWidth = std::max(metrics.horizontalAdvance(price) + 6,
+                                        chart.GetClientRect().right - plotRect.right() - 1);
         const QRect priceBox(plotRect.right() + 1, y - line / 2, priceWidth, line);
         painter.fillRect(priceBox, text);
         painter.setPen(base);
