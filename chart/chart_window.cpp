@@ -34,10 +34,10 @@ void RegisterChartTemplate()
                            ComboBox(IDC_CHART_RANGE, 34, 6, 40, 80, kRangeCombo, ranges),
                            CheckBox(IDC_CHART_CANDLES, u"&Candles", 84, 7, 44, 10),
                            PushButton(IDC_CHART_FETCH, u"&Fetch history", 134, 6, 60, 13),
-                           anchored(LText(IDC_CHART_STATUS, u"", 200, 8, 193, 10, SS_NOPREFIX),
+                           anchored(LText(IDC_CHART_STATUS, u"", 7, 23, 386, 10, SS_NOPREFIX),
                                     Anchor{.sizeX = 100}),
-                           anchored(Control(IDC_CHART, std::string(kChartClass), u"", 0, 24, 400,
-                                            226, WS_VISIBLE | WS_TABSTOP),
+                           anchored(Control(IDC_CHART, std::string(kChartClass), u"", 0, 35, 400,
+                                            215, WS_VISIBLE | WS_TABSTOP),
                                     Anchor{.sizeX = 100, .sizeY = 100}),
                        }});
 }
