@@ -193,40 +193,79 @@ void ChartPainter::PaintPlot(QPainter& painter, const CChartCtrl& chart, const Q
     const auto& bars = chart.Bars();
     const QColor rise = OnBase(ToQColor(chart.RiseColour()), base);
     const QColor fall = OnBase(ToQColor(chart.FallColour()), base);
+    const double slot = chart.SlotWidth();
     if (chart.DrawsCandles())
     {
-        const double slot = chart.SlotWidth();
+        // Upright lines and boxes: sharp without antialiasing, and quick.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         const double body = std::max(1.0, slot * 0.7);
         for (int i = first; i < first + count; ++i)
         {
             const ChartBar& bar = bars[static_cast<std::size_t>(i)];
-            const QColor colour = bar.close >= bar.open ? rise : fall;
+            const QColor& colour = bar.close >= bar.open ? rise : fall;
             const double x = chart.XOf(i);
-            painter.setPen(QPen(colour, 1));
+            painter.setPen(colour);
             painter.drawLine(QPointF(x, chart.YOf(bar.high)), QPointF(x, chart.YOf(bar.low)));
             const double top = chart.YOf(std::max(bar.open, bar.close));
             const double bottom = chart.YOf(std::min(bar.open, bar.close));
-            painter.fillRect(QRectF(x - body / 2, top, body, std::max(bottom - top, 1.0)), colour);
+            if (body >= 2)
+                painter.fillRect(QRectF(x - body / 2, top, body, std::max(bottom - top, 1.0)),
+                                 colour);
         }
+        painter.setRenderHint(QPainter::Antialiasing, true);
     }
     else
     {
+        // Where days are closer than two pixels, each pixel column keeps its
+        // first, lowest, highest and last close: the same line, far fewer
+        // points to draw.
         QPolygonF points;
-        points.reserve(count);
-        for (int i = first; i < first + count; ++i)
-            points.append(
-                QPointF(chart.XOf(i), chart.YOf(bars[static_cast<std::size_t>(i)].close)));
+        points.reserve(std::min(count, plotRect.width() * 4 + 2));
+        const bool dense = slot < 2;
+        for (int i = first; i < first + count;)
+        {
+            const double x = chart.XOf(i);
+            if (!dense)
+            {
+                points.append(QPointF(x, chart.YOf(bars[static_cast<std::size_t>(i)].close)));
+                ++i;
+                continue;
+            }
+            const int column = static_cast<int>(x);
+            int low = i;
+            int high = i;
+            int last = i;
+            for (; last < first + count && static_cast<int>(chart.XOf(last)) == column; ++last)
+            {
+                const double close = bars[static_cast<std::size_t>(last)].close;
+                if (close < bars[static_cast<std::size_t>(low)].close)
+                    low = last;
+                if (close > bars[static_cast<std::size_t>(high)].close)
+                    high = last;
+            }
+            int keep[] = {i, std::min(low, high), std::max(low, high), last - 1};
+            for (int k = 0; k < 4; ++k)
+                if (k == 0 || keep[k] != keep[k - 1])
+                    points.append(
+                        QPointF(chart.XOf(keep[k]),
+                                chart.YOf(bars[static_cast<std::size_t>(keep[k])].close)));
+            i = last;
+        }
         // A soft fill under the line, then the line.
         QColor fill = LineColour(palette);
         fill.setAlphaF(0.12f);
         QPolygonF area = points;
         area.append(QPointF(points.back().x(), plotRect.bottom()));
         area.append(QPointF(points.front().x(), plotRect.bottom()));
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawPolygon(area);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(LineColour(palette), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // A dense line is drawn one pixel wide (the quick cosmetic pen).
+        QPen pen(LineColour(palette), dense ? 0 : 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter.setPen(pen);
         painter.drawPolyline(points);
     }
     // Today's quotes in the slot after the last bar.
