@@ -18,11 +18,13 @@ namespace
 constexpr int kSchemaVersion = 1;
 
 constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS sources(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+CREATE TABLE IF NOT EXISTS symbols(symbol TEXT PRIMARY KEY) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS bars(
     symbol  TEXT    NOT NULL,
     day     INTEGER NOT NULL, -- New York calendar day of time, days since 1970-01-01
     time    INTEGER NOT NULL, -- the time the data is for, Unix seconds
-    source  TEXT    NOT NULL,
+    source  INTEGER NOT NULL, -- sources.id
     kind    INTEGER NOT NULL, -- 0 an intraday quote, 1 a day's bar
     open    REAL,
     high    REAL,
@@ -32,10 +34,9 @@ CREATE TABLE IF NOT EXISTS bars(
     arrived INTEGER NOT NULL,
     PRIMARY KEY(symbol, day, time, source)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS bars_by_day ON bars(day);
 CREATE TABLE IF NOT EXISTS ranges(
     symbol    TEXT    NOT NULL,
-    source    TEXT    NOT NULL,
+    source    INTEGER NOT NULL,
     day       INTEGER NOT NULL,
     time      INTEGER NOT NULL,
     high      REAL,
@@ -57,6 +58,9 @@ constexpr const char* kLaterRowExists =
 enum StatementId
 {
     kInsertBar,
+    kInsertSymbol,
+    kInsertSource,
+    kFindSource,
     kInsertRange,
     kThinSymbol,
     kThinDays,
@@ -164,6 +168,7 @@ HistoryStore::~HistoryStore()
 void HistoryStore::Close()
 {
     statements.clear();
+    sourceIds.clear();
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -279,6 +284,30 @@ HistoryStore::Statement& HistoryStore::Prepared(int id, const char* sql)
     return *slot;
 }
 
+std::optional<std::int64_t> HistoryStore::SourceId(const std::string& name, int& code)
+{
+    if (const auto known = sourceIds.find(name); known != sourceIds.end())
+        return known->second;
+    Statement& insert = Prepared(kInsertSource, "INSERT OR IGNORE INTO sources(name) VALUES(?)");
+    Statement& find = Prepared(kFindSource, "SELECT id FROM sources WHERE name = ?");
+    if (!insert.Ready() || !find.Ready())
+    {
+        code = sqlite3_errcode(db);
+        return std::nullopt;
+    }
+    insert.Bind(1, std::string_view(name));
+    if (code = insert.Run(); code != SQLITE_DONE)
+        return std::nullopt;
+    find.Bind(1, std::string_view(name));
+    std::optional<std::int64_t> id;
+    if (code = sqlite3_step(find.Get()); code == SQLITE_ROW)
+        id = find.Integer(0);
+    sqlite3_reset(find.Get());
+    if (id)
+        sourceIds.emplace(name, *id);
+    return id;
+}
+
 void HistoryStore::LimitPages(std::int64_t pages)
 {
     if (db)
@@ -338,12 +367,23 @@ bool HistoryStore::StoreOnce(std::span<const Reply> replies, std::int64_t now, i
     {
         code = failed;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sourceIds.clear(); // a source added by this transaction is gone again
         return false;
     };
 
-    Statement& insertBar =
-        Prepared(kInsertBar, "INSERT OR REPLACE INTO bars(symbol, day, time, source, kind, open, "
-                             "high, low, close, volume, arrived) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+    Statement& insertBar = Prepared(
+        kInsertBar, "INSERT INTO bars(symbol, day, time, source, kind, open, high, low, close, "
+                    "volume, arrived) VALUES(?,?,?,?,?,?,?,?,?,?,?) "
+                    "ON CONFLICT(symbol, day, time, source) DO UPDATE SET kind = excluded.kind, "
+                    "open = excluded.open, high = excluded.high, low = excluded.low, "
+                    "close = excluded.close, volume = excluded.volume, arrived = excluded.arrived "
+                    // The same values again leave the row (and its arrival) as it is:
+                    // a series repeats its older days every time.
+                    "WHERE kind IS NOT excluded.kind OR open IS NOT excluded.open "
+                    "OR high IS NOT excluded.high OR low IS NOT excluded.low "
+                    "OR close IS NOT excluded.close OR volume IS NOT excluded.volume");
+    Statement& insertSymbol =
+        Prepared(kInsertSymbol, "INSERT OR IGNORE INTO symbols(symbol) VALUES(?)");
     Statement& insertRange = Prepared(
         kInsertRange, "INSERT OR REPLACE INTO ranges(symbol, source, day, time, high, high_date, "
                       "low, low_date, arrived) VALUES(?,?,?,?,?,?,?,?,?)");
@@ -352,11 +392,14 @@ bool HistoryStore::StoreOnce(std::span<const Reply> replies, std::int64_t now, i
                                            "AND ? AND time < ?") +
                                kLaterRowExists)
                                   .c_str());
-    if (!insertBar.Ready() || !insertRange.Ready() || !thinSymbol.Ready())
+    if (!insertBar.Ready() || !insertRange.Ready() || !thinSymbol.Ready() || !insertSymbol.Ready())
         return fail(sqlite3_errcode(db));
 
     for (const Reply& reply : replies)
     {
+        insertSymbol.Bind(1, std::string_view(reply.symbol));
+        if (const int step = insertSymbol.Run(); step != SQLITE_DONE)
+            return fail(step);
         std::optional<std::int64_t> oldFrom, oldTo; // days of old rows this reply wrote
         for (const Bar& bar : reply.bars)
         {
@@ -364,7 +407,10 @@ bool HistoryStore::StoreOnce(std::span<const Reply> replies, std::int64_t now, i
             insertBar.Bind(1, std::string_view(reply.symbol));
             insertBar.Bind(2, day);
             insertBar.Bind(3, bar.time);
-            insertBar.Bind(4, std::string_view(bar.source));
+            const std::optional<std::int64_t> source = SourceId(bar.source, code);
+            if (!source)
+                return fail(code);
+            insertBar.Bind(4, *source);
             insertBar.Bind(5, static_cast<std::int64_t>(bar.kind));
             insertBar.Bind(6, bar.open);
             insertBar.Bind(7, bar.high);
@@ -392,7 +438,10 @@ bool HistoryStore::StoreOnce(std::span<const Reply> replies, std::int64_t now, i
         if (const std::optional<Range>& range = reply.range)
         {
             insertRange.Bind(1, std::string_view(reply.symbol));
-            insertRange.Bind(2, std::string_view(range->source));
+            const std::optional<std::int64_t> source = SourceId(range->source, code);
+            if (!source)
+                return fail(code);
+            insertRange.Bind(2, *source);
             insertRange.Bind(3, EasternDay(range->time));
             insertRange.Bind(4, range->time);
             insertRange.Bind(5, range->high);
@@ -412,7 +461,9 @@ bool HistoryStore::StoreOnce(std::span<const Reply> replies, std::int64_t now, i
         Prepared(kWriteSwept, "INSERT OR REPLACE INTO meta(name, value) VALUES('swept', ?)");
     Statement& thinDays = Prepared(
         kThinDays,
-        (std::string("DELETE FROM bars WHERE day BETWEEN ? AND ? AND time < ?") + kLaterRowExists)
+        (std::string("DELETE FROM bars WHERE symbol IN (SELECT symbol FROM symbols) AND day "
+                     "BETWEEN ? AND ? AND time < ?") +
+         kLaterRowExists)
             .c_str());
     if (!readSwept.Ready() || !writeSwept.Ready() || !thinDays.Ready())
         return fail(sqlite3_errcode(db));
@@ -448,9 +499,11 @@ std::vector<Bar> HistoryStore::Series(std::string_view symbol, std::int64_t from
     if (!db || from > to)
         return bars;
     Statement& series = Prepared(
-        kSeries, "SELECT time, open, high, low, close, volume, source, arrived, kind FROM bars "
-                 "WHERE symbol = ? AND day BETWEEN ? AND ? AND time BETWEEN ? AND ? "
-                 "ORDER BY day, time, source");
+        kSeries,
+        "SELECT time, open, high, low, close, volume, sources.name, arrived, kind FROM bars "
+        "JOIN sources ON sources.id = bars.source "
+        "WHERE symbol = ? AND day BETWEEN ? AND ? AND time BETWEEN ? AND ? "
+        "ORDER BY day, time, bars.source");
     if (!series.Ready())
         return bars;
     // A day holds the times of its New York date: one day either side of
@@ -478,8 +531,10 @@ std::optional<Bar> HistoryStore::Latest(std::string_view symbol)
     if (!db)
         return std::nullopt;
     Statement& latest = Prepared(
-        kLatest, "SELECT time, open, high, low, close, volume, source, arrived, kind FROM bars "
-                 "WHERE symbol = ? ORDER BY day DESC, time DESC, source DESC LIMIT 1");
+        kLatest,
+        "SELECT time, open, high, low, close, volume, sources.name, arrived, kind FROM bars "
+        "JOIN sources ON sources.id = bars.source "
+        "WHERE symbol = ? ORDER BY day DESC, time DESC, bars.source DESC LIMIT 1");
     if (!latest.Ready())
         return std::nullopt;
     latest.Bind(1, symbol);
@@ -495,8 +550,9 @@ std::optional<Range> HistoryStore::LatestRange(std::string_view symbol)
     if (!db)
         return std::nullopt;
     Statement& latest =
-        Prepared(kLatestRange, "SELECT time, high, high_date, low, low_date, source, arrived "
-                               "FROM ranges WHERE symbol = ? ORDER BY day DESC, time DESC LIMIT 1");
+        Prepared(kLatestRange, "SELECT time, high, high_date, low, low_date, sources.name, arrived "
+                               "FROM ranges JOIN sources ON sources.id = ranges.source "
+                               "WHERE symbol = ? ORDER BY day DESC, time DESC LIMIT 1");
     if (!latest.Ready())
         return std::nullopt;
     latest.Bind(1, symbol);

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -147,11 +148,14 @@ private:
     // one started (true: try again), a full one reported.
     bool Recover(int code);
     Statement& Prepared(int id, const char* sql);
+    // The number a source name is stored as; the rows' sources are numbers.
+    std::optional<std::int64_t> SourceId(const std::string& name, int& code);
 
     std::filesystem::path file;
     int busyMs;
     sqlite3* db = nullptr;
     std::vector<std::unique_ptr<Statement>> statements;
+    std::map<std::string, std::int64_t, std::less<>> sourceIds;
     std::vector<std::filesystem::path> setAside;
     std::optional<std::string> pending;
     bool reported[3] = {false, false, false};
