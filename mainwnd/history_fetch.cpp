@@ -33,6 +33,23 @@ std::u16string Count(std::uint64_t value)
     return std::u16string(text.begin(), text.end());
 }
 
+// A message of several lines as one line of a status text.
+std::u16string OneLine(const std::u16string& text)
+{
+    std::u16string line;
+    for (const char16_t c : text)
+    {
+        const bool blank = c == u'\n' || c == u'\r' || c == u' ';
+        if (!blank)
+            line += c;
+        else if (!line.empty() && line.back() != u' ')
+            line += u' ';
+    }
+    while (!line.empty() && line.back() == u' ')
+        line.pop_back();
+    return line;
+}
+
 std::u16string ServiceName(bool finnHub)
 {
     return finnHub ? u"FinnHub" : u"AlphaVantage";
@@ -116,9 +133,10 @@ bool HistoryFetcher::Fetch(std::u16string symbol, bool finnHub, Report report)
     if (IsBlank(key))
     {
         if (report)
-            report(Progress{symbol,
-                            finnHub ? FinnHubKeyBlankMessage(false) : AlphaVantageKeyBlankMessage(),
-                            true, false});
+            report(Progress{
+                symbol,
+                OneLine(finnHub ? FinnHubKeyBlankMessage(false) : AlphaVantageKeyBlankMessage()),
+                true, false});
         return true;
     }
     jobs.push_back(Job{std::move(symbol), finnHub, std::move(report)});
