@@ -18,8 +18,7 @@ constexpr int kCascade = 24; // pixels between windows opened at the same place
 
 ChartWindows::ChartWindows(const AppSettings& appSettings, std::function<int()> source, RowOf rows,
                            std::filesystem::path file)
-    : settings(appSettings), dataSource(std::move(source)), rowOf(std::move(rows)),
-      historyFile(std::move(file)),
+    : dataSource(std::move(source)), rowOf(std::move(rows)), historyFile(std::move(file)),
       fetcher(appSettings, [this]() -> history::HistoryStore& { return History(); })
 {
 }
@@ -68,8 +67,10 @@ chart::CChartWnd* ChartWindows::Open(const Row& row)
     {
         // Let go of it once its own handlers have returned.
         PostTask(
-            [this, gone = &window]
+            [this, gone = &window, alive = std::weak_ptr<int>(lifetime)]
             {
+                if (alive.expired())
+                    return;
                 if (!WindowOf(gone->Symbol(), gone))
                     fetcher.Forget(gone->Symbol());
                 std::erase_if(windows, [gone](const auto& owned) { return owned.get() == gone; });

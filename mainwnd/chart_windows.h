@@ -61,11 +61,12 @@ private:
     chart::CChartWnd* WindowOf(std::u16string_view symbol,
                                const chart::CChartWnd* besides = nullptr) const;
 
-    const AppSettings& settings;
     std::function<int()> dataSource;
     RowOf rowOf;
     std::filesystem::path historyFile;
     std::unique_ptr<history::HistoryStore> store;
     std::vector<std::unique_ptr<chart::CChartWnd>> windows;
     HistoryFetcher fetcher;
+    // Work queued for later asks this whether the object is still there.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
