@@ -55,9 +55,14 @@ struct CommandLine
     std::string chartRange = "1Y";
     bool chartShaped = false; // --size or --range was given
 
+    std::vector<std::string> history; // --history=SYMBOL[,SYMBOL...]
+
     // Printing or refreshing: the main dialog runs headless, driven by the
     // options, and the run ends by itself.
-    bool Scripted() const { return print != PrintFormat::None || !refresh.empty(); }
+    bool Scripted() const
+    {
+        return print != PrintFormat::None || !refresh.empty() || !history.empty();
+    }
     // Drawing a chart to a file: no window, the run ends by itself.
     bool Charting() const { return chart.has_value(); }
 };
