@@ -60,6 +60,8 @@ ChartWindows& CBrindleDlg::Charts()
                         return RowOf(quoteGrid, row);
                 return std::nullopt;
             });
+    // The charts read the history the replies are kept in, when there is one.
+    charts->UseHistory(historyStore);
     return *charts;
 }
 

@@ -30,6 +30,8 @@ ChartWindows::~ChartWindows()
 
 history::HistoryStore& ChartWindows::History()
 {
+    if (sharedStore)
+        return *sharedStore;
     if (!store)
         store = std::make_unique<history::HistoryStore>(historyFile);
     return *store;

@@ -48,8 +48,10 @@ public:
     void CloseAll();
     std::vector<chart::CChartWnd*> Windows() const;
 
-    // The history the charts read, opened at first use.
+    // The history the charts read: the one given, else its own opened at
+    // first use.
     history::HistoryStore& History();
+    void UseHistory(history::HistoryStore* shared) { sharedStore = shared; }
 
     // Fetches daily series for the windows' "Fetch history".
     HistoryFetcher& Fetcher() { return fetcher; }
@@ -65,6 +67,7 @@ private:
     RowOf rowOf;
     std::filesystem::path historyFile;
     std::unique_ptr<history::HistoryStore> store;
+    history::HistoryStore* sharedStore = nullptr;
     std::vector<std::unique_ptr<chart::CChartWnd>> windows;
     HistoryFetcher fetcher;
     // Work queued for later asks this whether the object is still there.
