@@ -1,5 +1,6 @@
 #include "app/brindle_app.h"
 
+#include "app/chart_run.h"
 #include "app/console.h"
 #include "app/demo.h"
 #include "app/driven_dlg.h"
@@ -39,7 +40,7 @@ bool CBrindleApp::InitInstance()
 {
     // A run from the command line and the demo keep to files of their own:
     // they neither hand over to the copy on the screen nor keep it out.
-    const bool scripted = options.Scripted();
+    const bool scripted = options.Scripted() || options.Charting();
     if (!scripted && !options.demo)
     {
         // The lock lives until the process ends, as a mutex handle never closed.
@@ -60,6 +61,11 @@ bool CBrindleApp::InitInstance()
         DemoEnvironment::WriteSettings(platform::AppProfile());
     LoadSettings();
 
+    if (options.Charting())
+    {
+        exitCode = RunChart(options, settings);
+        return false;
+    }
     if (!options.history.empty())
     {
         const HistoryPrint print = PrintHistory(std::filesystem::current_path() / kHistoryFileName,

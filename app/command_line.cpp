@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 namespace
@@ -26,6 +27,31 @@ std::string Quoted(std::string_view given)
 }
 
 using Value = std::optional<std::string_view>;
+
+// A chart's picture: big enough to read, small enough to draw.
+constexpr int kSmallestChart = 120;
+constexpr int kLargestChart = 8000;
+
+// "WIDTHxHEIGHT" in pixels.
+bool ChartSize(std::string_view text, int& width, int& height)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int w = 0;
+    int h = 0;
+    const std::string_view wide = text.substr(0, x);
+    const std::string_view high = text.substr(x + 1);
+    const auto [wideEnd, wideError] = std::from_chars(wide.data(), wide.data() + wide.size(), w);
+    const auto [highEnd, highError] = std::from_chars(high.data(), high.data() + high.size(), h);
+    if (wideError != std::errc() || highError != std::errc() ||
+        wideEnd != wide.data() + wide.size() || highEnd != high.data() + high.size() ||
+        w < kSmallestChart || h < kSmallestChart || w > kLargestChart || h > kLargestChart)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 // The options. Adding one is a row here (and a field of CommandLine).
 constexpr std::array kOptions = {
@@ -131,6 +157,53 @@ constexpr std::array kOptions = {
                                      std::to_string(kLongestTimeout);
                           return std::string();
                       }},
+    CommandLineOption{"--chart", OptionValue::Required, "SYMBOL",
+                      "draw the symbol's price chart from the quote history (history.sqlite) "
+                      "into the PNG file of --png, without a window, and exit; with --demo the "
+                      "symbol's simulated daily series is fetched first",
+                      [](CommandLine& options, Value value, std::string_view)
+                      {
+                          options.chart = std::string(*value);
+                          return std::string();
+                      }},
+    CommandLineOption{"--png", OptionValue::Required, "FILE",
+                      "the chart's picture file (with --chart)",
+                      [](CommandLine& options, Value value, std::string_view)
+                      {
+                          options.png = std::string(*value);
+                          return std::string();
+                      }},
+    CommandLineOption{"--size", OptionValue::Required, "WxH",
+                      "the chart's size in pixels (default 800x480)",
+                      [](CommandLine& options, Value value, std::string_view given)
+                      {
+                          options.chartShaped = true;
+                          if (!ChartSize(*value, options.chartWidth, options.chartHeight))
+                              return "the size in " + Quoted(given) +
+                                     " is not WIDTHxHEIGHT in pixels, each from " +
+                                     std::to_string(kSmallestChart) + " to " +
+                                     std::to_string(kLargestChart);
+                          return std::string();
+                      }},
+    CommandLineOption{"--range", OptionValue::Required, "RANGE",
+                      "the days the chart shows: 1M, 3M, 6M, 1Y (the default) or All",
+                      [](CommandLine& options, Value value, std::string_view given)
+                      {
+                          options.chartShaped = true;
+                          for (const std::string_view range : {"1M", "3M", "6M", "1Y", "All"})
+                              if (std::equal(
+                                      range.begin(), range.end(), value->begin(), value->end(),
+                                      [](char a, char b)
+                                      {
+                                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                                 std::tolower(static_cast<unsigned char>(b));
+                                      }))
+                              {
+                                  options.chartRange = std::string(range);
+                                  return std::string();
+                              }
+                          return "unknown range in " + Quoted(given) + " (1M, 3M, 6M, 1Y or All)";
+                      }},
     CommandLineOption{"--history", OptionValue::Required, "SYMBOL[,SYMBOL...]",
                       "print the stored quote history of each symbol, oldest first (symbol, "
                       "time, open, high, low, close, volume, source) as --print's format says, "
@@ -179,6 +252,9 @@ constexpr std::string_view kUsageIntro = "Without --print or --refresh the main 
 constexpr std::string_view kUsageNotes =
     "--data-dir, --desktop and --demo each choose the data folder: give one.\n"
     "--portfolio, --source and --timeout go with --print or --refresh.\n"
+    "--chart and --png go together, --size and --range with them. A chart run ends\n"
+    "with 0 when the picture was written, 3 when the symbol has no history and 4\n"
+    "when the picture could not be drawn or written.\n"
     "Messages go to standard error, one line each, after \"brindle: \".\n";
 
 constexpr std::size_t kUsageWidth = 80;
@@ -321,6 +397,13 @@ std::string CheckCombination(const CommandLine& options)
         return "--data-dir, --desktop and --demo each choose the data folder: give one";
     if (!options.Scripted() && (options.portfolio || options.source || options.timeoutSeconds))
         return "--portfolio, --source and --timeout go with --print or --refresh";
+    if (options.chart.has_value() != options.png.has_value())
+        return "--chart and --png go together: --chart=SYMBOL --png=FILE";
+    if (options.chartShaped && !options.chart)
+        return "--size and --range go with --chart";
+    if (options.chart && (options.Scripted() || options.headless))
+        return "--chart draws a picture and ends: it does not go with --print, --refresh or "
+               "--headless";
     return {};
 }
 

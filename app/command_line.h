@@ -46,6 +46,15 @@ struct CommandLine
     std::vector<RefreshKind> refresh;     // in the order given, each once
     std::optional<int> source;            // 0 FinnHub, 1 AlphaVantage
     std::optional<unsigned> timeoutSeconds;
+    // A chart drawn to a PNG file: the symbol, the file, its size in pixels
+    // and the range shown ("1M", "3M", "6M", "1Y" or "All").
+    std::optional<std::string> chart;
+    std::optional<std::string> png;
+    int chartWidth = 800;
+    int chartHeight = 480;
+    std::string chartRange = "1Y";
+    bool chartShaped = false; // --size or --range was given
+
     std::vector<std::string> history; // --history=SYMBOL[,SYMBOL...]
 
     // Printing or refreshing: the main dialog runs headless, driven by the
@@ -54,6 +63,8 @@ struct CommandLine
     {
         return print != PrintFormat::None || !refresh.empty() || !history.empty();
     }
+    // Drawing a chart to a file: no window, the run ends by itself.
+    bool Charting() const { return chart.has_value(); }
 };
 
 // Whether an option is written "--name", "--name[=VALUE]" or "--name=VALUE".

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <string>
 #include <string_view>
@@ -98,7 +99,16 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     // First, as opening it may start the screen build in place of this
     // process.
     std::shared_ptr<void> screen;
-    if (!options.headless && !options.Scripted())
+    if (options.Charting())
+    {
+        // A chart is drawn by the screen build, on Qt's offscreen platform:
+        // no window opens, with or without a display.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::string whyNot;
+        if (openScreen)
+            screen = openScreen(argv, whyNot);
+    }
+    else if (!options.headless && !options.Scripted())
     {
         std::string whyNot = "this build has no screen backend";
         if (openScreen)

@@ -1,5 +1,7 @@
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/chart_windows.h"
+
 #include "platform/process/shell_open.h"
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
@@ -108,6 +110,7 @@ bool CBrindleDlg::OnInitDialog()
     FillPortfolioCombo(portfolioCombo, store, settings.folio);
 
     quoteGrid.SetupQuoteGrid();
+    quoteGrid.onChartRow = [this](int row) { OpenChart(row); };
     RefreshGrid();
 
     // The market state shows without a click, and ages and auto-refresh
@@ -165,6 +168,7 @@ void CBrindleDlg::CloseMainWindow()
         if (!saved)
             AfxMessageBox(SymbolDataNotSavedMessage(saved), MB_OK | MB_ICONERROR);
     }
+    CloseCharts();
 
     WINDOWPLACEMENT placement;
     if (GetWindowPlacement(Handle(), placement))

@@ -28,11 +28,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class ChartWindows;
 namespace history
 {
 class HistoryStore;
@@ -147,6 +149,10 @@ public:
     // Fills the quote grid and the totals line under it.
     void RefreshGrid();
 
+    // Opens a chart window for the grid's row (mainwnd/brindle_dlg_charts.cpp).
+    void OpenChart(int row);
+    ChartWindows& Charts();
+
     // Quote history, quote age and market state.
     // The history that replies are kept in (none: nothing is kept); set
     // before the dialog opens. Quote times of symbols already stored are
@@ -180,6 +186,8 @@ private:
     // With no stored placement: large enough for every column of the grid
     // and about twenty rows, within the work area, centred.
     void OpenAtFirstStartSize();
+    // The chart windows close with the main window.
+    void CloseCharts();
     void OnPortfolioChanged();
     void OnDataSourceChanged();
     void OnEditPortfolios();
@@ -337,6 +345,7 @@ private:
     bool symbolDataSaveFailed = false;
     platform::HICON icon;
     myGridCtrl quoteGrid;
+    std::unique_ptr<ChartWindows> charts;
     platform::CComboBox dataSourceCombo;
     platform::CComboBox portfolioCombo;
     std::array<CColorStatic, kIndexCount> valueLabels;

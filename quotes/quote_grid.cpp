@@ -2,6 +2,8 @@
 
 #include "gridctrl/layout_section_profiles.h"
 #include "platform/text/code_page.h"
+#include "platform/ui/input.h"
+#include "platform/ui/menu.h"
 #include "portfolio/portfolio_file.h"
 #include "portfolio/shares.h"
 #include "quotes/quote_line.h"
@@ -415,13 +417,72 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
     return true;
 }
 
+bool myGridCtrl::IsCommentRow(int row) const
+{
+    return GetItemText(row, kSymbol).starts_with(u'-');
+}
+
+std::u16string myGridCtrl::ChartMenuText(int row) const
+{
+    if (row < 0 || row >= GetItemCount() || IsCommentRow(row) || GetItemText(row, kSymbol).empty())
+        return {};
+    return u"Chart " + GetItemText(row, kSymbol) + u"...";
+}
+
+void myGridCtrl::OnContextMenuCell(platform::POINT screenPoint, int row, int)
+{
+    const std::u16string item = ChartMenuText(row);
+    if (!onChartRow || item.empty())
+        return;
+    platform::CMenu menu;
+    menu.CreatePopupMenu();
+    // A symbol's "&" is a letter of its name, not a mnemonic.
+    std::u16string shown;
+    for (const char16_t c : item)
+    {
+        shown += c;
+        if (c == u'&')
+            shown += u'&';
+    }
+    menu.AppendMenu(platform::MF_STRING, kChartCommand, shown);
+    if (TrackMenu(menu, screenPoint) == kChartCommand && onChartRow)
+        onChartRow(row);
+}
+
+void myGridCtrl::OnContextMenuKeyboard(platform::POINT)
+{
+    const int row = GetNextItem(-1, platform::LVNI_FOCUSED);
+    platform::RECT cell;
+    if (row < 0 || !GetSubItemRect(row, kSymbol, cell))
+        return;
+    platform::POINT at{cell.left, cell.bottom};
+    platform::ClientToScreen(Handle(), at);
+    OnContextMenuCell(at, row, kSymbol);
+}
+
+bool myGridCtrl::OnGridKeyDown(platform::UINT key)
+{
+    if (key == 'H' && platform::GetKeyState(static_cast<int>(platform::VK_CONTROL)) < 0 &&
+        onChartRow)
+    {
+        const int row = GetNextItem(-1, platform::LVNI_FOCUSED);
+        if (row >= 0)
+        {
+            // A comment row opens too: its window says it has no prices.
+            onChartRow(row);
+            return true;
+        }
+    }
+    return CReportGridGroups::OnGridKeyDown(key);
+}
+
 bool myGridCtrl::OnRowColour(int row, platform::COLORREF& rowText, platform::COLORREF& rowBack)
 {
     // The row trait's colours are the classic ones: shown in the scheme's.
     using quote_colours::ShownColour;
     const platform::COLORREF shownText = ShownColour(rowText);
     const platform::COLORREF shownBack =
-        ShownColour(GetItemText(row, kSymbol).starts_with(u'-') ? commentRowBackColour : rowBack);
+        ShownColour(IsCommentRow(row) ? commentRowBackColour : rowBack);
     if (shownText == rowText && shownBack == rowBack)
         return false;
     rowText = shownText;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,6 +127,19 @@ public:
     bool GroupRowsByColumn(int column) override;
 
     static constexpr std::u16string_view kHoldingColumnsKey = u"HoldingColumns";
+    // Asked for the chart of a row: "Chart SYMBOL..." in a security row's
+    // cell menu (also from the menu key) and Ctrl+H on the focused row.
+    // Unset: the grid offers no chart.
+    std::function<void(int row)> onChartRow;
+    static constexpr platform::UINT kChartCommand = 0x7C00;
+    // "Chart SYMBOL..." for a security row; empty for a comment row.
+    std::u16string ChartMenuText(int row) const;
+    bool IsCommentRow(int row) const;
+
+    void OnContextMenuCell(platform::POINT screenPoint, int row, int column) override;
+    void OnContextMenuKeyboard(platform::POINT screenPoint) override;
+    bool OnGridKeyDown(platform::UINT key) override;
+
     platform::COLORREF commentRowBackColour = platform::RGB(225, 225, 225);
     platform::COLORREF symbolColumnBackColour = platform::RGB(225, 225, 225);
     platform::COLORREF commentRowBackColour = quote_colours::kClassicGrey;

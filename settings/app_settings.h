@@ -67,6 +67,8 @@ inline constexpr std::u16string_view kAutoRefreshMins = u"AutoRefreshMins";
 inline constexpr std::u16string_view kColours = u"Colours";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
+// The placement of the chart window closed last, in kPlacementSection.
+inline constexpr std::u16string_view kChartPlacement = u"ChartWP";
 } // namespace settings_names
 
 // Reads every setting from `store` in the order the program always has,

@@ -16,5 +16,7 @@ void RegisterControlAdapters(WindowMirror& mirror);
 // The report list view ("SysListView32") and its header ("SysHeader32").
 std::unique_ptr<ControlAdapter> MakeListViewAdapter();
 std::unique_ptr<ControlAdapter> MakeHeaderAdapter();
+// The price chart ("BrindleChart").
+std::unique_ptr<ControlAdapter> MakeChartAdapter();
 
 } // namespace platform::qt

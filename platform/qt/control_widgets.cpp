@@ -559,6 +559,7 @@ void RegisterControlAdapters(WindowMirror& mirror)
     mirror.Register("ListBox", std::make_unique<ListBoxAdapter>());
     mirror.Register("SysListView32", MakeListViewAdapter());
     mirror.Register("SysHeader32", MakeHeaderAdapter());
+    mirror.Register("BrindleChart", MakeChartAdapter());
 }
 
 } // namespace platform::qt

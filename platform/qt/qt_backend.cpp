@@ -2,6 +2,7 @@
 
 #include "platform/qt/accessibility.h"
 #include "platform/qt/app_icon.h"
+#include "platform/qt/chart_painter.h"
 #include "platform/qt/control_adapters.h"
 #include "platform/qt/key_translation.h"
 #include "platform/qt/palette_colours.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/text.h"
 #include "platform/qt/window_mirror.h"
 #include "platform/qt/x11_desktop.h"
+#include "platform/ui/chart_ctrl.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
@@ -201,6 +203,15 @@ QtBackend::QtBackend(const std::string& programName) : parts(std::make_unique<Pa
                 measured.setBold(font->weight >= 600);
             return QFontMetrics(measured).horizontalAdvance(ToQString(text));
         });
+    SetChartImageWriter(
+        [](const CChartCtrl& chart, const std::string& path, std::string& error)
+        {
+            QString reason;
+            if (WriteChartPng(chart, QString::fromStdString(path), reason))
+                return true;
+            error = reason.toStdString();
+            return false;
+        });
     parts->prompter = std::make_unique<QtPrompter>(*parts->mirror);
     SetPrompter(parts->prompter.get());
     parts->desktop = std::make_unique<X11Desktop>(parts->mirror.get());
@@ -222,6 +233,7 @@ QtBackend::~QtBackend()
     ResetSysColors();
     SetSystemMetric(SM_CXVSCROLL, 0);
     SetSystemMetric(SM_CYHSCROLL, 0);
+    SetChartImageWriter({});
     SetDialogBaseUnits(0, 0);
     SetScreenWorkArea(kHeadlessWorkArea);
     SetClipboardBackend(nullptr);

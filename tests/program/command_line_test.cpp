@@ -49,6 +49,13 @@ TEST(CommandLine, InformationalOptionsAndMistakes)
         {{"--desktop", "--data-dir=x"}, 2, false, true, "--desktop"},
         {{"--portfolio=1"}, 2, false, true, "--portfolio"},
         {{"--headless", "--source=finnhub"}, 2, false, true, "--source"},
+        {{"--chart=AAPL"}, 2, false, true, "--png"},
+        {{"--png=a.png"}, 2, false, true, "--chart"},
+        {{"--size=800x600"}, 2, false, true, "--size"},
+        {{"--chart=AAPL", "--png=a.png", "--size=800"}, 2, false, true, "WIDTHxHEIGHT"},
+        {{"--chart=AAPL", "--png=a.png", "--size=20x20"}, 2, false, true, "WIDTHxHEIGHT"},
+        {{"--chart=AAPL", "--png=a.png", "--range=2Y"}, 2, false, true, "1M, 3M"},
+        {{"--chart=AAPL", "--png=a.png", "--print"}, 2, false, true, "--chart"},
     };
     for (const Case& c : cases)
     {
