@@ -127,6 +127,7 @@ public:
     bool GroupRowsByColumn(int column) override;
 
     static constexpr std::u16string_view kHoldingColumnsKey = u"HoldingColumns";
+
     // Asked for the chart of a row: "Chart SYMBOL..." in a security row's
     // cell menu (also from the menu key) and Ctrl+H on the focused row.
     // Unset: the grid offers no chart.
@@ -140,8 +141,6 @@ public:
     void OnContextMenuKeyboard(platform::POINT screenPoint) override;
     bool OnGridKeyDown(platform::UINT key) override;
 
-    platform::COLORREF commentRowBackColour = platform::RGB(225, 225, 225);
-    platform::COLORREF symbolColumnBackColour = platform::RGB(225, 225, 225);
     platform::COLORREF commentRowBackColour = quote_colours::kClassicGrey;
     platform::COLORREF symbolColumnBackColour = quote_colours::kClassicGrey;
 
