@@ -80,7 +80,11 @@ DemoEnvironment::DemoEnvironment() : folder(MakeTemporaryFolder())
             quotesim::Config{.httpPort = -1,
                              .caFile = (folder / "quotesim-ca.pem").string(),
                              .finnHubKey = Ascii(kFinnHubKey),
-                             .alphaVantageKey = Ascii(kAlphaVantageKey)});
+                             .alphaVantageKey = Ascii(kAlphaVantageKey),
+                             // FinnHub's free allowance, which the demo's
+                             // header and twenty symbols keep to.
+                             .finnHubPerMinute = 60,
+                             .finnHubPerSecond = 30});
         // The settings, and anything that follows the desktop's folders,
         // stay inside the demo folder.
         SetEnvironment("BRINDLE_CONFIG_DIR", (folder / "settings").string());

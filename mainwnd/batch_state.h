@@ -130,6 +130,7 @@ struct SymbolReport
 struct BatchReport
 {
     std::vector<SymbolReport> symbols;
+    std::uint32_t serial = 0; // counts the batches started
 
     // A new batch of `queued` symbols, none sent yet.
     void Start(std::vector<std::string> queued);
