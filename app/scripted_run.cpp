@@ -489,11 +489,21 @@ int RunScripted(const CommandLine& options, DataStore& store, AppSettings& setti
 
     // What the dialog writes to the settings (the placement, the column
     // layout) stays in memory.
-    SetAppProfile(AppProfile().DetachedCopy());
+    std::unique_ptr<ProfileStore> kept = SetAppProfile(AppProfile().DetachedCopy());
 
     const unsigned timeout = options.timeoutSeconds    ? *options.timeoutSeconds
                              : settings.avWaitSecs > 0 ? static_cast<unsigned>(settings.avWaitSecs)
                                                        : kDefaultTimeoutSeconds;
     ScriptedRun run(options, store, settings, timeout);
-    return run.Execute();
+    const int status = run.Execute();
+    // The day's AlphaVantage calls are counted across runs, these included.
+    using namespace settings_names;
+    for (const std::u16string_view name : {kAvCallsDay, kAvCallsToday})
+    {
+        const int value = AppProfile().GetProfileInt(kSection, name, 0);
+        if (kept && kept->GetProfileInt(kSection, name, 0) != value)
+            kept->WriteProfileInt(kSection, name, value);
+    }
+    SetAppProfile(std::move(kept));
+    return status;
 }
