@@ -31,6 +31,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailed = 3;
 inline constexpr int kExitNothingRequested = 4;
+inline constexpr int kExitNotSaved = 5; // symboldata.txt could not be saved
 
 struct CommandLine
 {
@@ -45,10 +46,14 @@ struct CommandLine
     std::vector<RefreshKind> refresh;     // in the order given, each once
     std::optional<int> source;            // 0 FinnHub, 1 AlphaVantage
     std::optional<unsigned> timeoutSeconds;
+    std::vector<std::string> history; // --history=SYMBOL[,SYMBOL...]
 
     // Printing or refreshing: the main dialog runs headless, driven by the
     // options, and the run ends by itself.
-    bool Scripted() const { return print != PrintFormat::None || !refresh.empty(); }
+    bool Scripted() const
+    {
+        return print != PrintFormat::None || !refresh.empty() || !history.empty();
+    }
 };
 
 // Whether an option is written "--name", "--name[=VALUE]" or "--name=VALUE".

@@ -27,20 +27,20 @@ std::string Ascii(std::u16string_view text)
 // and a comment row.
 const TextLines kDemoPortfolios = {
     "0|FOLIO|Technology||",
-    "0|SEC|AAPL|150.00|iPhone, Mac and services",
-    "0|SEC|MSFT|280.50|",
-    "0|SEC|GOOGL|120.00|Alphabet class A",
+    "0|SEC|AAPL|185.00|iPhone, Mac and services",
+    "0|SEC|MSFT|380.50|",
+    "0|SEC|GOOGL|140.00|Alphabet class A",
     "0|SEC|AMZN||",
     "0|SEC|META||",
-    "0|SEC|NFLX|410.00|",
+    "0|SEC|NFLX|690.00|",
     "0|SEC|-- Chip makers --||",
-    "0|SEC|NVDA|420.00|bought on the \"AI\" news",
+    "0|SEC|NVDA|95.00|bought on the \"AI\" news",
     "0|SEC|AMD||",
-    "0|SEC|INTC|35.00|",
+    "0|SEC|INTC|31.00|",
     "1|FOLIO|Dividends||",
-    "1|SEC|KO|55.00|",
+    "1|SEC|KO|58.00|",
     "1|SEC|PEP||",
-    "1|SEC|JNJ|160.00|",
+    "1|SEC|JNJ|162.00|",
     "1|SEC|PG||",
     "1|SEC|XOM||",
     "1|SEC|VZ||",
@@ -84,7 +84,9 @@ DemoEnvironment::DemoEnvironment() : folder(MakeTemporaryFolder())
                              // FinnHub's free allowance, which the demo's
                              // header and twenty symbols keep to.
                              .finnHubPerMinute = 60,
-                             .finnHubPerSecond = 30});
+                             .finnHubPerSecond = 30,
+                             // One row shows what a quote that stopped trading looks like.
+                             .staleSymbols = {"INTC"}});
         // The settings, and anything that follows the desktop's folders,
         // stay inside the demo folder.
         SetEnvironment("BRINDLE_CONFIG_DIR", (folder / "settings").string());

@@ -203,6 +203,16 @@ std::optional<std::string> ProblemOf(const SymbolReport& entry)
     }
 }
 
+// "SYMBOL (STATUS, CAUSE)", each part when known.
+std::string Named(const SymbolReport& entry)
+{
+    std::string details =
+        entry.outcome == SymbolOutcome::Failed ? std::to_string(entry.status) : std::string();
+    if (!entry.cause.empty())
+        details += (details.empty() ? "" : ", ") + entry.cause;
+    return details.empty() ? entry.symbol : entry.symbol + " (" + details + ")";
+}
+
 // Shows the dialog's allowance waits on standard error: on a terminal one
 // line rewritten as the count changes, elsewhere one line per wait.
 class AllowanceCountdown
@@ -280,12 +290,16 @@ public:
     int Execute()
     {
         dialog = std::make_unique<CDrivenBrindleDlg>(store, settings, this, [this] { Steps(); });
+        // The market state costs a call: asked only when json prints it
+        // after a refresh (a run that only prints requests nothing).
+        dialog->WatchMarket(options.print == PrintFormat::Json && !options.refresh.empty());
         CWinApp* app = AfxGetApp();
         if (app)
             app->mainWindow = dialog.get(); // a termination signal closes it
         dialog->DoModal();
         if (app)
             app->mainWindow = nullptr;
+        const bool notSaved = dialog->SymbolDataSaveFailed();
         dialog.reset();
 
         if (!output.empty())
@@ -297,7 +311,9 @@ public:
                 return kExitFailed;
             }
         }
-        return Report();
+        const int reported = Report();
+        // The message box has named the file and the reason already.
+        return notSaved ? kExitNotSaved : reported;
     }
 
     void AllowanceWait(std::u16string_view shown) override { countdown.Show(shown); }
@@ -310,6 +326,11 @@ private:
             DeadlineWindow deadline(timeoutSeconds, [this] { OnDeadline(); });
             for (RefreshKind kind : options.refresh)
                 Refresh(kind);
+            while (dialog->MarketStatusPending() && !deadlinePassed && !dialog->IsEnded())
+            {
+                PumpWaitingMessages();
+                MsgWaitForInput(20);
+            }
         }
         interrupted = dialog->IsEnded() && !closedByRun;
         if (interrupted)
@@ -409,10 +430,7 @@ private:
                     reported.insert(entry.symbol);
                     anyRequested = anyRequested || entry.requestId != 0;
                     if (const std::optional<std::string> problem = ProblemOf(entry))
-                        problems[*problem].push_back(entry.outcome == SymbolOutcome::Failed
-                                                         ? entry.symbol + " (" +
-                                                               std::to_string(entry.status) + ")"
-                                                         : entry.symbol);
+                        problems[*problem].push_back(Named(entry));
                 }
             for (const std::string& symbol : expected[kind])
             {

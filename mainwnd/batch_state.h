@@ -123,6 +123,7 @@ struct SymbolReport
     std::int32_t status = 0; // the HTTP status of a failure
     SkipReason skipped = SkipReason::None;
     std::int32_t requestId = 0; // of the latest request sent for it
+    std::string cause;          // the HTTP client's words for a failure, if any
 };
 
 // One batch's symbols: a grid batch in the order of its queue, the index

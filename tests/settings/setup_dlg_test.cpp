@@ -287,6 +287,21 @@ TEST_F(SetupTest, OkStoresEveryControlAndWritesTheFile)
     EXPECT_EQ(file.find("\"DataSrc\""), std::string::npos);
 }
 
+// Upper case as the 8-bit code page has it: a letter whose capital the code
+// page lacks ("ÿ", "µ") stays, so that the stored symbol is the one sent.
+TEST_F(SetupTest, IndexSymbolsAreUpperCasedWithinTheCodePage)
+{
+    Open();
+    Type(IDC_TOP_SYMBOL_1, u"^d\u00FFi");
+    Type(IDC_TOP_SYMBOL_2, u"\u00E9t\u00B5");
+    Type(IDC_TOP_SYMBOL_3, u"\u00DFx");
+    Button(IDOK).Click();
+    ASSERT_TRUE(dialog->IsEnded());
+    EXPECT_EQ(settings.topSymbols,
+              (std::array<std::u16string, 3>{u"^D\u00FFI", u"\u00C9T\u00B5", u"\u00DFX"}));
+    EXPECT_EQ(Reread().topSymbols[0], u"^D\u00FFI");
+}
+
 TEST_F(SetupTest, CheckBoxOutsideItsStatesShowsUntickedAndStoresZero)
 {
     settings.avShowDetail = 7;
@@ -390,6 +405,52 @@ TEST_F(SetupTest, ModalRunEndsOnOk)
     EXPECT_EQ(modal.DoModal(), IDOK);
     EXPECT_EQ(settings.avWaitSecs, 33);
     EXPECT_EQ(Reread().avWaitSecs, 33);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SetupTest, QuoteAgeAndAutoRefreshMinutes)
+{
+    // Defaults: stale after 20 minutes, auto-refresh off.
+    Open();
+    EXPECT_EQ(Edit(IDC_STALE_MINUTES).GetWindowText(), u"20");
+    EXPECT_EQ(Edit(IDC_AUTO_REFRESH_MINS).GetWindowText(), u"0");
+
+    struct Case
+    {
+        const char16_t* stale;
+        const char16_t* every;
+        const char16_t* message; // nullptr: taken
+    };
+    const Case cases[] = {
+        {u"0", u"5", u"Enter an integer between 1 and 1440."},
+        {u"30", u"1441", u"Enter an integer between 0 and 1440."},
+        {u"30", u"5", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        prompter.Clear();
+        if (!dialog || dialog->IsEnded())
+            Open();
+        Type(IDC_STALE_MINUTES, c.stale);
+        Type(IDC_AUTO_REFRESH_MINS, c.every);
+        Button(IDOK).Click();
+        if (c.message)
+        {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.Boxes()[0].text, c.message);
+            EXPECT_EQ(settings.staleMinutes, 20);
+            continue;
+        }
+        EXPECT_TRUE(prompter.Boxes().empty());
+        EXPECT_EQ(settings.staleMinutes, 30);
+        EXPECT_EQ(settings.autoRefreshMins, 5);
+        EXPECT_EQ(Reread().staleMinutes, 30);
+        EXPECT_EQ(Reread().autoRefreshMins, 5);
+    }
 }
 
 } // namespace

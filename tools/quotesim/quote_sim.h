@@ -45,6 +45,12 @@ struct Config
     // The milliseconds the allowances count in; empty: the steady clock. A
     // test gives it the clock its client runs on (called from any thread).
     std::function<std::uint64_t()> clockMs;
+    // Symbols whose quotes and series are four days old (stale on purpose).
+    std::vector<std::string> staleSymbols;
+    // The market status both services report: "" by New York's calendar,
+    // else "open", "closed", "pre-market" or "post-market"; and a holiday.
+    std::string marketSession;
+    std::string marketHoliday;
 };
 
 // What to do wrong with one answer.
@@ -72,6 +78,7 @@ struct Fault
     std::string version = "1.1"; // the status line's HTTP version
     bool limit = false;          // AlphaVantage: the daily allowance is spent ("Information")
     bool note = false;           // AlphaVantage: the minute's allowance is spent ("Note")
+    bool stale = false;          // the symbol's data is four days old
 };
 
 // "delay=200,status=500,short,nolength,chunked,cut,silent,slow=50,empty,
@@ -122,11 +129,26 @@ public:
 
 private:
     struct Connection;
+    struct Query;
+    struct Answer;
 
     void Listen(int listenFd, bool secure);
-    void Serve(int fd, bool secure);
-    bool Pause(int ms); // false when stopping
     void Reap(bool all);
+    bool Pause(int ms); // false when stopping
+
+    // One connection: a request read, answered as its route and fault say.
+    void Serve(int fd, bool secure);
+    bool Handshake(Connection& connection);
+    void Record(const std::string& head, const std::string& body);
+    void StaySilent(Connection& connection);
+    bool SendBody(Connection& connection, std::string_view payload, const Fault& fault);
+
+    // The routes: each turns a request into an answer.
+    Answer Route(std::string_view target);
+    Answer FinnHubAnswer(Query& query);
+    Answer AlphaVantageAnswer(Query& query);
+    // Both services' market status routes.
+    Answer MarketStatusAnswer(Query& query);
 
     Config config;
     std::string caPem;
