@@ -179,7 +179,11 @@ constexpr std::string_view kUsageIntro = "Without --print or --refresh the main 
 constexpr std::string_view kUsageNotes =
     "--data-dir, --desktop and --demo each choose the data folder: give one.\n"
     "--portfolio, --source and --timeout go with --print or --refresh.\n"
-    "Messages go to standard error, one line each, after \"brindle: \".\n";
+    "Messages go to standard error, one line each, after \"brindle: \".\n"
+    "Requests keep to the services' allowances, set in Setup: FH_PerMinute\n"
+    "(FinnHub calls a minute, default 60) and AV_PerDay (AlphaVantage calls a\n"
+    "day, default 25, counted across runs); 0 means no limit. A wait for them is\n"
+    "shown on standard error.\n";
 
 constexpr std::size_t kUsageWidth = 80;
 constexpr std::size_t kHelpColumn = 22;
