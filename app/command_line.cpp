@@ -255,7 +255,11 @@ constexpr std::string_view kUsageNotes =
     "--chart and --png go together, --size and --range with them. A chart run ends\n"
     "with 0 when the picture was written, 3 when the symbol has no history and 4\n"
     "when the picture could not be drawn or written.\n"
-    "Messages go to standard error, one line each, after \"brindle: \".\n";
+    "Messages go to standard error, one line each, after \"brindle: \".\n"
+    "Requests keep to the services' allowances, set in Setup: FH_PerMinute\n"
+    "(FinnHub calls a minute, default 60) and AV_PerDay (AlphaVantage calls a\n"
+    "day, default 25, counted across runs); 0 means no limit. A wait for them is\n"
+    "shown on standard error.\n";
 
 constexpr std::size_t kUsageWidth = 80;
 constexpr std::size_t kHelpColumn = 22;

@@ -106,6 +106,10 @@ DemoEnvironment::DemoEnvironment() : folder(MakeTemporaryFolder())
                              .caFile = (folder / "quotesim-ca.pem").string(),
                              .finnHubKey = Ascii(kFinnHubKey),
                              .alphaVantageKey = Ascii(kAlphaVantageKey),
+                             // FinnHub's free allowance, which the demo's
+                             // header and twenty symbols keep to.
+                             .finnHubPerMinute = 60,
+                             .finnHubPerSecond = 30,
                              // One row shows what a quote that stopped trading looks like.
                              .staleSymbols = {"INTC"}});
         // The settings, and anything that follows the desktop's folders,

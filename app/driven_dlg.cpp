@@ -31,20 +31,10 @@ bool CDrivenBrindleDlg::OnInitDialog()
     return focusSet;
 }
 
-void CDrivenBrindleDlg::OnResponseHeaders(HttpRequest& request)
-{
-    if (watcher && request.statusCode == 0)
-        watcher->NoStatus(request);
-    CBrindleDlg::OnResponseHeaders(request);
-}
-
-void CDrivenBrindleDlg::OnRequestFinished(HttpRequest& request)
+void CDrivenBrindleDlg::OnAllowanceWait(std::u16string_view shown)
 {
     if (watcher)
-        watcher->BeforeReply(request);
-    CBrindleDlg::OnRequestFinished(request);
-    if (watcher)
-        watcher->AfterReply(request);
+        watcher->AllowanceWait(shown);
 }
 
 void CDrivenBrindleDlg::Click(int buttonId)

@@ -1,6 +1,6 @@
 // The main dialog as the command line drives it: the same dialog, which in
-// addition tells a watcher about each reply around its own handling of it,
-// and runs a task once it has opened (inside its modal loop).
+// addition tells a watcher what its allowance waits show, and runs a task
+// once it has opened (inside its modal loop).
 #pragma once
 
 #include "mainwnd/brindle_dlg.h"
@@ -24,12 +24,9 @@ public:
     {
     public:
         virtual ~Watcher() = default;
-        // Around the dialog's handling of a finished request.
-        virtual void BeforeReply(const HttpRequest& request) = 0;
-        virtual void AfterReply(const HttpRequest& request) = 0;
-        // A request that ended without any status line: the dialog drops
-        // it without a word.
-        virtual void NoStatus(const HttpRequest& request) = 0;
+        // The status text of a wait for a service's allowance, each time
+        // it changes; empty when the wait is over.
+        virtual void AllowanceWait(std::u16string_view shown) = 0;
     };
 
     // The dialog keeps its replies in the data folder's history and watches
@@ -39,8 +36,7 @@ public:
     ~CDrivenBrindleDlg() override;
 
     bool OnInitDialog() override;
-    void OnResponseHeaders(HttpRequest& request) override;
-    void OnRequestFinished(HttpRequest& request) override;
+    void OnAllowanceWait(std::u16string_view shown) override;
 
     // Clicks one of the dialog's buttons as the user does.
     void Click(int buttonId);

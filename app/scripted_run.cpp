@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace platform;
 
 namespace
@@ -153,62 +155,98 @@ private:
     std::function<void()> onDeadline;
 };
 
-enum class SlotKind
-{
-    FinnHubQuote,
-    FinnHub52,
-    AlphaVantage,
-    Index
-};
-
-RefreshKind RefreshOf(SlotKind kind)
+// The reports a refresh fills: a quote refresh one of the two services'.
+std::vector<CBrindleDlg::BatchKind> ReportsOf(RefreshKind kind)
 {
     switch (kind)
     {
-    case SlotKind::FinnHubQuote:
-    case SlotKind::AlphaVantage:
-        return RefreshKind::Quotes;
-    case SlotKind::FinnHub52:
-        return RefreshKind::FiftyTwoWeek;
-    case SlotKind::Index:
+    case RefreshKind::Quotes:
+        return {CBrindleDlg::BatchKind::FinnHubQuotes, CBrindleDlg::BatchKind::AlphaVantage};
+    case RefreshKind::FiftyTwoWeek:
+        return {CBrindleDlg::BatchKind::FinnHub52Week};
+    case RefreshKind::Index:
         break;
     }
-    return RefreshKind::Index;
+    return {CBrindleDlg::BatchKind::Index};
 }
 
-enum class Outcome
+// What the command line says of a symbol that did not bring data; nothing
+// for one that did.
+std::optional<std::string> ProblemOf(const SymbolReport& entry)
 {
-    Waiting, // no answer yet (at the end: timed out)
-    Data,
-    NoData,   // answered without quote data, or with a body the dialog refused
-    Failed,   // a status other than 200, or a body shorter than announced
-    NoStatus, // no status line at all (no connection, for example)
-};
-
-struct TrackedRequest
-{
-    SlotKind kind;
-    std::string symbol;
-    Outcome outcome = Outcome::Waiting;
-    std::int32_t status = 0;
-    std::string cause; // the HTTP client's words for a failure, if any
-};
+    switch (entry.outcome)
+    {
+    case SymbolOutcome::Answered:
+        return std::nullopt;
+    case SymbolOutcome::NoData:
+        return "no data";
+    case SymbolOutcome::Failed:
+        return "request failed";
+    case SymbolOutcome::NoAnswer:
+        return "no answer";
+    case SymbolOutcome::Waiting:
+    case SymbolOutcome::TimedOut:
+        return "timed out";
+    case SymbolOutcome::Queued:
+        return "not requested";
+    case SymbolOutcome::Skipped:
+        break;
+    }
+    switch (entry.skipped)
+    {
+    case SkipReason::Allowance:
+        return "not answered, the key's allowance is spent";
+    case SkipReason::KeyRefused:
+        return "not answered, the key was refused";
+    default:
+        return "not requested";
+    }
+}
 
 // "SYMBOL (STATUS, CAUSE)", each part when known.
-std::string Named(const TrackedRequest& tracked, bool withStatus)
+std::string Named(const SymbolReport& entry)
 {
-    std::string details = withStatus ? std::to_string(tracked.status) : std::string();
-    if (!tracked.cause.empty())
-        details += (details.empty() ? "" : ", ") + tracked.cause;
-    return details.empty() ? tracked.symbol : tracked.symbol + " (" + details + ")";
+    std::string details =
+        entry.outcome == SymbolOutcome::Failed ? std::to_string(entry.status) : std::string();
+    if (!entry.cause.empty())
+        details += (details.empty() ? "" : ", ") + entry.cause;
+    return details.empty() ? entry.symbol : entry.symbol + " (" + details + ")";
 }
 
-// The quote time a quote line holds when its reply carried no data: "0"
-// for a FinnHub quote, "0b" for a 52-week reply.
-bool HoldsData(const std::optional<std::string>& line, std::string_view noDataTime)
+// Shows the dialog's allowance waits on standard error: on a terminal one
+// line rewritten as the count changes, elsewhere one line per wait.
+class AllowanceCountdown
 {
-    return line && SplitQuoteFields(*line)[QuoteField::priceTime] != noDataTime;
-}
+public:
+    AllowanceCountdown() : terminal(isatty(STDERR_FILENO) == 1) {}
+
+    void Show(std::u16string_view text)
+    {
+        if (text.empty())
+        {
+            if (terminal && showing)
+                Write("\r\x1b[K");
+            showing = false;
+            return;
+        }
+        const std::string line = "brindle: " + Utf16ToUtf8(std::u16string(text));
+        if (terminal)
+            Write("\r\x1b[K" + line);
+        else if (!showing)
+            Write(line + "\n");
+        showing = true;
+    }
+
+private:
+    static void Write(const std::string& text)
+    {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+
+    const bool terminal;
+    bool showing = false;
+};
 
 // The portfolio of --portfolio: its place in the chooser, or nothing.
 std::optional<std::int32_t> FindPortfolio(const std::string& wanted, std::string& known)
@@ -247,7 +285,6 @@ public:
         : options(commandLine), store(dataStore), settings(appSettings), timeoutSeconds(seconds),
           prompter({appSettings.fhApiKey, appSettings.avApiKey})
     {
-        prompter.onShown = [this] { NoteAlphaVantageErrors(); };
     }
 
     int Execute()
@@ -279,80 +316,9 @@ public:
         return notSaved ? kExitNotSaved : reported;
     }
 
-    void BeforeReply(const HttpRequest& request) override
-    {
-        reply.reset();
-        const std::optional<SlotKind> kind = FindSlot(request.requestId);
-        if (!kind)
-            return; // the dialog ignores it too
-        Track(request.requestId, *kind);
-        reply = Reply{request.requestId, prompter.shown, store.resultLines.size()};
-    }
-
-    void AfterReply(const HttpRequest& request) override
-    {
-        if (dialog->MovedToMetric(request.requestId))
-        {
-            // Refused candles: the symbol's metric request, sent while the
-            // dialog handled this reply or later, answers for it.
-            requests.erase(request.requestId);
-            return;
-        }
-        if (!reply || reply->id != request.requestId)
-            return;
-        TrackedRequest& tracked = requests.at(request.requestId);
-        if (FindSlot(request.requestId))
-        {
-            // The failure path keeps the slot busy.
-            tracked.outcome = Outcome::Failed;
-            tracked.status = request.statusCode;
-            tracked.cause = request.FailureCause().text;
-            return;
-        }
-        const bool messageShown = prompter.shown > reply->boxesBefore;
-        bool data = false;
-        switch (tracked.kind)
-        {
-        case SlotKind::FinnHubQuote:
-            data = !messageShown && HoldsData(FindSymbolLine(store, tracked.symbol), "0");
-            break;
-        case SlotKind::FinnHub52:
-        {
-            const std::optional<std::string> line = FindSymbolLine(store, tracked.symbol);
-            data = HoldsData(line, "0b") && !SplitQuoteFields(*line)[QuoteField::high52].empty();
-            break;
-        }
-        case SlotKind::AlphaVantage:
-            NoteAlphaVantageErrors();
-            allowanceSpent = allowanceSpent || dialog->AlphaVantageBatch().avAllowanceSpent;
-            data = !alphaVantageErrors.contains(tracked.symbol);
-            break;
-        case SlotKind::Index:
-            data = !messageShown && store.resultLines.size() > reply->resultLines &&
-                   HoldsData(store.resultLines.back(), "0");
-            break;
-        }
-        tracked.outcome = data ? Outcome::Data : Outcome::NoData;
-    }
-
-    void NoStatus(const HttpRequest& request) override
-    {
-        if (const std::optional<SlotKind> kind = FindSlot(request.requestId))
-        {
-            TrackedRequest& tracked = Track(request.requestId, *kind);
-            tracked.outcome = Outcome::NoStatus;
-            tracked.cause = request.FailureCause().text;
-        }
-    }
+    void AllowanceWait(std::u16string_view shown) override { countdown.Show(shown); }
 
 private:
-    struct Reply
-    {
-        std::int32_t id = 0;
-        std::size_t boxesBefore = 0;
-        std::size_t resultLines = 0;
-    };
-
     // The run itself, inside the dialog's modal loop once it has opened.
     void Steps()
     {
@@ -397,25 +363,28 @@ private:
         if (dialog->IsEnded() || deadlinePassed)
             return; // its symbols count as not requested
 
+        std::map<CBrindleDlg::BatchKind, std::uint32_t> before;
+        for (const CBrindleDlg::BatchKind report : ReportsOf(kind))
+            before[report] = dialog->Report(report).serial;
         issuing = true;
         dialog->Click(ButtonOf(kind));
         issuing = false;
-        // Requests still out after issuing; those answered meanwhile are
-        // known already.
-        for (const SlotKind slots :
-             {SlotKind::FinnHubQuote, SlotKind::FinnHub52, SlotKind::AlphaVantage, SlotKind::Index})
-            if (RefreshOf(slots) == kind)
-                for (const RequestSlot& slot : SlotsOf(slots))
-                    if (slot.IsBusy())
-                        Track(slot.requestId, slots);
+        // The batch this click started, if any: its report.
+        std::optional<CBrindleDlg::BatchKind> started;
+        for (const auto& [report, serial] : before)
+            if (dialog->Report(report).serial != serial)
+                started = report;
 
-        while (!AllAnswered() && !deadlinePassed && !dialog->IsEnded())
+        while (started && !AllAnswered(dialog->Report(*started)) && !deadlinePassed &&
+               !dialog->IsEnded())
         {
             PumpWaitingMessages();
-            if (AllAnswered())
+            if (AllAnswered(dialog->Report(*started)))
                 break;
             MsgWaitForInput(100);
         }
+        if (started)
+            reports.emplace(kind, dialog->Report(*started));
     }
 
     void OnDeadline()
@@ -434,119 +403,39 @@ private:
         SendMessage(dialog->Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
 
-    std::span<const RequestSlot> SlotsOf(SlotKind kind) const
+    // Every symbol of the batch has its answer, or never will: nothing
+    // waits to go again, and no request of it is still running.
+    bool AllAnswered(const BatchReport& report) const
     {
-        switch (kind)
-        {
-        case SlotKind::FinnHubQuote:
-            return dialog->FinnHubQuoteSlots();
-        case SlotKind::FinnHub52:
-            return dialog->FinnHub52Slots();
-        case SlotKind::AlphaVantage:
-            return dialog->AlphaVantageSlots();
-        case SlotKind::Index:
-            break;
-        }
-        return dialog->IndexSlots();
-    }
-
-    // The kind of slot that holds request `id`, searched as the dialog does.
-    std::optional<SlotKind> FindSlot(std::int32_t id) const
-    {
-        for (const SlotKind kind :
-             {SlotKind::FinnHubQuote, SlotKind::Index, SlotKind::FinnHub52, SlotKind::AlphaVantage})
-            for (const RequestSlot& slot : SlotsOf(kind))
-                if (slot.requestId == id)
-                    return kind;
-        return std::nullopt;
-    }
-
-    TrackedRequest& Track(std::int32_t id, SlotKind kind)
-    {
-        const auto [entry, added] = requests.try_emplace(id, TrackedRequest{kind, {}});
-        if (added)
-            for (const RequestSlot& slot : SlotsOf(kind))
-                if (slot.requestId == id)
-                    entry->second.symbol = slot.symbol;
-        return entry->second;
-    }
-
-    // Every request still waiting for its answer has gone: answered,
-    // dropped, or its slot freed by the dialog's own time-out.
-    bool AllAnswered()
-    {
-        // Metric requests of symbols refused candles go out after the
-        // batch's own: they are waited for as well.
-        if (expected.contains(RefreshKind::FiftyTwoWeek))
-        {
-            if (dialog->MetricRequestsWaiting())
-                return false;
-            for (const RequestSlot& slot : dialog->FinnHub52Slots())
-                if (slot.IsBusy() && !dialog->MovedToMetric(slot.requestId))
-                    Track(slot.requestId, SlotKind::FinnHub52);
-        }
-        for (const auto& [id, tracked] : requests)
-            if (tracked.outcome == Outcome::Waiting && FindSlot(id) && dialog->FindRequest(id))
+        if (dialog->ResendsWaiting())
+            return false;
+        for (const SymbolReport& entry : report.symbols)
+            if (entry.outcome == SymbolOutcome::Waiting && dialog->FindRequest(entry.requestId))
                 return false;
         return true;
-    }
-
-    // The dialog's list of AlphaVantage data errors is emptied when it has
-    // been shown at the end of a batch: it is read whenever it may be full.
-    void NoteAlphaVantageErrors()
-    {
-        if (!dialog)
-            return;
-        std::u16string_view list = dialog->AlphaVantageBatch().avErrorText;
-        while (!list.empty())
-        {
-            const std::size_t comma = list.find(u", ");
-            alphaVantageErrors.insert(NarrowText(list.substr(0, comma)));
-            list =
-                comma == std::u16string_view::npos ? std::u16string_view() : list.substr(comma + 2);
-        }
     }
 
     // Names the symbols that brought no data, by refresh; the exit code.
     int Report()
     {
-        bool anyRequested = !requests.empty();
+        bool anyRequested = false;
         bool anyProblem = false;
         for (RefreshKind kind : order)
         {
             std::map<std::string, std::vector<std::string>> problems;
-            std::multiset<std::string> requested;
-            for (const auto& [id, tracked] : requests)
-            {
-                if (RefreshOf(tracked.kind) != kind)
-                    continue;
-                requested.insert(tracked.symbol);
-                switch (tracked.outcome)
+            std::multiset<std::string> reported;
+            if (const auto found = reports.find(kind); found != reports.end())
+                for (const SymbolReport& entry : found->second.symbols)
                 {
-                case Outcome::Data:
-                    break;
-                case Outcome::NoData:
-                    problems["no data"].push_back(tracked.symbol);
-                    break;
-                case Outcome::Failed:
-                    problems["request failed"].push_back(Named(tracked, true));
-                    break;
-                case Outcome::NoStatus:
-                    problems["no answer"].push_back(Named(tracked, false));
-                    break;
-                case Outcome::Waiting:
-                    // AlphaVantage ends a batch whose key's allowance is spent.
-                    problems[tracked.kind == SlotKind::AlphaVantage && allowanceSpent
-                                 ? "not answered, the key's allowance is spent"
-                                 : "timed out"]
-                        .push_back(tracked.symbol);
-                    break;
+                    reported.insert(entry.symbol);
+                    anyRequested = anyRequested || entry.requestId != 0;
+                    if (const std::optional<std::string> problem = ProblemOf(entry))
+                        problems[*problem].push_back(Named(entry));
                 }
-            }
             for (const std::string& symbol : expected[kind])
             {
-                if (const auto found = requested.find(symbol); found != requested.end())
-                    requested.erase(found);
+                if (const auto found = reported.find(symbol); found != reported.end())
+                    reported.erase(found);
                 else
                     problems["not requested"].push_back(symbol);
             }
@@ -583,14 +472,14 @@ private:
     ScriptPrompter prompter;
     std::unique_ptr<CDrivenBrindleDlg> dialog;
 
-    std::map<std::int32_t, TrackedRequest> requests;
     std::map<RefreshKind, std::vector<std::string>> expected;
     std::vector<RefreshKind> order;
-    std::set<std::string> alphaVantageErrors;
-    std::optional<Reply> reply;
+    // How each refresh's batch ended, as the dialog reported it (a later
+    // refresh of the same kind keeps the first).
+    std::map<RefreshKind, BatchReport> reports;
+    AllowanceCountdown countdown;
     bool issuing = false;
     bool deadlinePassed = false;
-    bool allowanceSpent = false; // AlphaVantage said the key's allowance is spent
     bool closedByRun = false;
     bool interrupted = false;
     std::string output;
@@ -618,11 +507,21 @@ int RunScripted(const CommandLine& options, DataStore& store, AppSettings& setti
 
     // What the dialog writes to the settings (the placement, the column
     // layout) stays in memory.
-    SetAppProfile(AppProfile().DetachedCopy());
+    std::unique_ptr<ProfileStore> kept = SetAppProfile(AppProfile().DetachedCopy());
 
     const unsigned timeout = options.timeoutSeconds    ? *options.timeoutSeconds
                              : settings.avWaitSecs > 0 ? static_cast<unsigned>(settings.avWaitSecs)
                                                        : kDefaultTimeoutSeconds;
     ScriptedRun run(options, store, settings, timeout);
-    return run.Execute();
+    const int status = run.Execute();
+    // The day's AlphaVantage calls are counted across runs, these included.
+    using namespace settings_names;
+    for (const std::u16string_view name : {kAvCallsDay, kAvCallsToday})
+    {
+        const int value = AppProfile().GetProfileInt(kSection, name, 0);
+        if (kept && kept->GetProfileInt(kSection, name, 0) != value)
+            kept->WriteProfileInt(kSection, name, value);
+    }
+    SetAppProfile(std::move(kept));
+    return status;
 }

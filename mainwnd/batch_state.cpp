@@ -4,6 +4,7 @@
 
 void BatchReport::Start(std::vector<std::string> queued)
 {
+    ++serial;
     symbols.clear();
     for (std::string& symbol : queued)
         symbols.push_back(SymbolReport{.symbol = std::move(symbol)});

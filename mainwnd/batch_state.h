@@ -123,6 +123,7 @@ struct SymbolReport
     std::int32_t status = 0; // the HTTP status of a failure
     SkipReason skipped = SkipReason::None;
     std::int32_t requestId = 0; // of the latest request sent for it
+    std::string cause;          // the HTTP client's words for a failure, if any
 };
 
 // One batch's symbols: a grid batch in the order of its queue, the index
@@ -130,6 +131,7 @@ struct SymbolReport
 struct BatchReport
 {
     std::vector<SymbolReport> symbols;
+    std::uint32_t serial = 0; // counts the batches started
 
     // A new batch of `queued` symbols, none sent yet.
     void Start(std::vector<std::string> queued);

@@ -292,7 +292,7 @@ private:
     void PlaceTotals();
     // The text of a wait for a service's allowance, each time it changes
     // (about once a second), and an empty text when the wait is over.
-    virtual void OnAllowanceWait(std::u16string_view text);
+    virtual void OnAllowanceWait(std::u16string_view shown);
     ErrorDisplay Display() const;
     std::int32_t TopSource() const;
     // Keeps what a reply carried in the history and takes its quote time.

@@ -74,7 +74,11 @@ void CBrindleDlg::OnResponseHeaders(HttpRequest& request)
         return;
     BatchKind kind{};
     if (FindRequestSlot(request.requestId, kind))
+    {
         NoteReply(kind, request.requestId, SymbolOutcome::NoAnswer);
+        if (SymbolReport* entry = ReportOf(kind).ByRequest(request.requestId))
+            entry->cause = request.FailureCause().text;
+    }
     DeleteRequest(request.requestId);
 }
 
@@ -314,7 +318,11 @@ void CBrindleDlg::OnRequestFailed(const HttpRequest& request)
     BatchKind kind{};
     const RequestSlot* failed = FindRequestSlot(request.requestId, kind);
     if (failed)
+    {
         NoteReply(kind, request.requestId, SymbolOutcome::Failed, request.statusCode);
+        if (SymbolReport* entry = ReportOf(kind).ByRequest(request.requestId))
+            entry->cause = request.FailureCause().text;
+    }
     if (failuresSuppressed)
         return;
     std::u16string symbol;

@@ -26,6 +26,9 @@ namespace
 constexpr int kFinnHubPerSecond = 30;
 // A request refused for too many calls goes again this often at most.
 constexpr int kMaxRetries = 3;
+// Waits shorter than this (AlphaVantage's second between calls) pass like
+// the pause, without a countdown.
+constexpr std::uint64_t kCountdownFromMs = 2000;
 
 std::u16string Number(long long value)
 {
@@ -82,7 +85,7 @@ bool CBrindleDlg::WaitForTurn(Service service, std::uint32_t pauseMs,
         if (pauseLeft == 0 && gateLeft == 0)
             break;
         std::uint64_t step = std::max(pauseLeft, gateLeft);
-        if (gateLeft > pauseLeft)
+        if (gateLeft > pauseLeft && (counting || gateLeft >= kCountdownFromMs))
         {
             // The allowance, counting down in whole seconds: the text changes
             // once a second, and the wait wakes up when it does.

@@ -411,9 +411,10 @@ ProfileStore& AppProfile()
     return *store;
 }
 
-void SetAppProfile(std::unique_ptr<ProfileStore> store)
+std::unique_ptr<ProfileStore> SetAppProfile(std::unique_ptr<ProfileStore> store)
 {
-    AppProfileSlot() = std::move(store);
+    std::swap(AppProfileSlot(), store);
+    return store;
 }
 
 } // namespace platform

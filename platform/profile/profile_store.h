@@ -139,6 +139,7 @@ private:
 // The application's profile, named once at start-up. Until then, or when a
 // test has put nothing in place, it is a store without a file.
 ProfileStore& AppProfile();
-void SetAppProfile(std::unique_ptr<ProfileStore> store);
+// Puts `store` in place; returns the one it replaces.
+std::unique_ptr<ProfileStore> SetAppProfile(std::unique_ptr<ProfileStore> store);
 
 } // namespace platform

@@ -536,6 +536,36 @@ TEST_F(ScriptedRunTest, ARunNeverWaitsLongerThanItsTimeOut)
 
 } // namespace
 
+// AlphaVantage's calls of the day are counted across runs from the command
+// line too: the second run sends nothing and says why.
+TEST_F(ScriptedRunTest, AlphaVantageDayCountHoldsAcrossRuns)
+{
+    {
+        platform::ProfileStore store(dir / "config" / "brindle.reg",
+                                     u"HKEY_CURRENT_USER\\Software\\Brindle\\brindle");
+        store.WriteProfileInt(u"Settings", u"AV_PerDay", 2);
+    }
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|MSFT||\n0|SEC|IBM||\n");
+    const testing_support::ProgramOutcome first =
+        Run({"--source=alphavantage", "--refresh=quotes"});
+    EXPECT_EQ(first.exitCode, 3);
+    EXPECT_NE(first.err.find("brindle: Price Refresh: not answered, the key's allowance is "
+                             "spent: AAPL\n"),
+              std::string::npos)
+        << first.err;
+    EXPECT_NE(first.err.find("AlphaVantage allows 2 calls a day"), std::string::npos) << first.err;
+    EXPECT_EQ(sim.server.RequestCount(), 2u);
+
+    const testing_support::ProgramOutcome second =
+        Run({"--source=alphavantage", "--refresh=quotes"});
+    EXPECT_EQ(second.exitCode, 4);
+    EXPECT_NE(second.err.find("AlphaVantage allows 2 calls a day"), std::string::npos)
+        << second.err;
+    EXPECT_EQ(sim.server.RequestCount(), 2u);
+    const platform::ProfileStore reread(dir / "config" / "brindle.reg",
+                                        u"HKEY_CURRENT_USER\\Software\\Brindle\\brindle");
+    EXPECT_EQ(reread.GetProfileInt(u"Settings", u"AV_CallsToday", 0), 2);
+}
 namespace
 {
 

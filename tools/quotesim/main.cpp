@@ -15,7 +15,8 @@ void Usage()
 {
     std::fprintf(stderr, "usage: quotesim [--http-port N] [--https-port N] [--ca-file PATH]\n"
                          "                [--fh-key KEY] [--fh-free-key KEY] [--av-key KEY]\n"
-                         "                [--av-limit N]\n"
+                         "                [--av-limit N] [--fh-per-minute N] [--fh-per-second N]\n"
+                         "                [--av-spacing MS]\n"
                          "Ports default to free ones; -1 turns a listener off.\n");
 }
 
@@ -48,6 +49,12 @@ int main(int argc, char** argv)
             config.alphaVantageKey = value;
         else if (arg == "--av-limit")
             config.alphaVantageLimit = std::atoi(value.c_str());
+        else if (arg == "--fh-per-minute")
+            config.finnHubPerMinute = std::atoi(value.c_str());
+        else if (arg == "--fh-per-second")
+            config.finnHubPerSecond = std::atoi(value.c_str());
+        else if (arg == "--av-spacing")
+            config.alphaVantageSpacingMs = std::atoi(value.c_str());
         else
         {
             Usage();

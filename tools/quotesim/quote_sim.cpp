@@ -22,8 +22,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -260,13 +262,83 @@ struct Server::Answer
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
     Fault fault;
+    std::vector<std::string> headers; // extra head lines, without line ends
 };
+
+// What the services allow per key, as they keep count: FinnHub's rolling
+// windows of call times and AlphaVantage's time of the last call.
+struct Allowances
+{
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::deque<Clock::time_point> finnHubCalls;
+    std::optional<Clock::time_point> lastAlphaVantage;
+    std::atomic<size_t> refused{0};
+
+    static Clock::time_point Now(const Config& config)
+    {
+        if (!config.clockMs)
+            return Clock::now();
+        return Clock::time_point(std::chrono::milliseconds(config.clockMs()));
+    }
+
+    // Counts a FinnHub call now; the seconds to wait when it is one too
+    // many (the answer is then 429), else nothing.
+    std::optional<long> FinnHubWait(const Config& config)
+    {
+        using namespace std::chrono;
+        if (config.finnHubPerMinute <= 0 && config.finnHubPerSecond <= 0)
+            return std::nullopt;
+        std::lock_guard lock(mutex);
+        const auto now = Now(config);
+        while (!finnHubCalls.empty() && now - finnHubCalls.front() >= minutes(1))
+            finnHubCalls.pop_front();
+        std::optional<steady_clock::time_point> freeAt;
+        const auto limit = [&](int calls, steady_clock::duration span)
+        {
+            const auto count = static_cast<size_t>(calls);
+            if (calls <= 0 || finnHubCalls.size() < count)
+                return;
+            const auto oldest = finnHubCalls[finnHubCalls.size() - count];
+            if (now - oldest < span)
+                freeAt = std::max(freeAt.value_or(oldest + span), oldest + span);
+        };
+        limit(config.finnHubPerMinute, minutes(1));
+        limit(config.finnHubPerSecond, seconds(1));
+        if (!freeAt)
+        {
+            finnHubCalls.push_back(now);
+            return std::nullopt;
+        }
+        ++refused;
+        // Whole seconds, rounded up: a client that waits as told is let in.
+        return static_cast<long>((duration_cast<milliseconds>(*freeAt - now).count() + 999) / 1000);
+    }
+
+    // Counts an AlphaVantage call now; false when it came too soon.
+    bool AlphaVantageSpaced(const Config& config)
+    {
+        if (config.alphaVantageSpacingMs <= 0)
+            return true;
+        std::lock_guard lock(mutex);
+        const auto now = Now(config);
+        const bool spaced =
+            !lastAlphaVantage ||
+            now - *lastAlphaVantage >= std::chrono::milliseconds(config.alphaVantageSpacingMs);
+        lastAlphaVantage = now;
+        if (!spaced)
+            ++refused;
+        return spaced;
+    }
+};
+
 
 namespace
 {
 
 // The status line and headers of an answer; the faults bend its lines.
-std::string HeadOf(int status, const std::string& contentType, size_t bodySize, const Fault& fault)
+std::string HeadOf(int status, const std::string& contentType, size_t bodySize, const Fault& fault,
+                   const std::vector<std::string>& extraLines)
 {
     std::vector<std::string> lines;
     lines.push_back("HTTP/" + fault.version + " " + std::to_string(status) + " " + Reason(status));
@@ -275,6 +347,7 @@ std::string HeadOf(int status, const std::string& contentType, size_t bodySize, 
     if (fault.fold)
         lines.push_back(" X-Folded: starts with white space");
     lines.push_back("Server: quotesim");
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
     lines.push_back("Content-Type: " + contentType);
     if (fault.headerPadBytes > 0)
     {
@@ -375,7 +448,7 @@ Fault ParseFault(std::string_view selector)
     return fault;
 }
 
-Server::Server(Config cfg) : config(std::move(cfg))
+Server::Server(Config cfg) : config(std::move(cfg)), allowances(std::make_shared<Allowances>())
 {
     // A client that hangs up mid-answer must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -480,6 +553,11 @@ size_t Server::RequestCount() const
 {
     std::lock_guard lock(mutex);
     return heads.size();
+}
+
+size_t Server::TooManyCalls() const
+{
+    return allowances->refused.load();
 }
 
 size_t Server::ResumedHandshakes() const
@@ -640,7 +718,8 @@ void Server::Serve(int fd, bool secure)
     if (fault.shortBody || fault.cut)
         payload = payload.substr(0, payload.size() / 2);
     const bool sent =
-        stream.Write(HeadOf(answer.status, answer.contentType, answer.body.size(), fault)) &&
+        stream.Write(HeadOf(answer.status, answer.contentType, answer.body.size(), fault,
+                            answer.headers)) &&
         SendBody(connection, payload, fault);
     connection.abrupt = fault.cut || !sent;
 }
@@ -769,10 +848,26 @@ Server::Answer Server::FinnHubAnswer(Query& query)
     const std::string& token = query.params["token"];
     const bool freeKey = !config.finnHubFreeKey.empty() && token == config.finnHubFreeKey;
     const bool unknown = query.fault.empty || query.symbol.empty();
+    std::optional<long> wait;
     if (token != config.finnHubKey && !freeKey)
     {
         answer.status = 401;
         answer.body = "{\"error\":\"Invalid API key\"}";
+    }
+    else if ((wait = allowances->FinnHubWait(config)))
+    {
+        answer.status = 429;
+        answer.body =
+            "{\"error\":\"API limit reached. Please try again later. Remaining Limit: 0\"}";
+        answer.headers.push_back("Retry-After: " + std::to_string(*wait));
+        answer.headers.push_back("X-Ratelimit-Remaining: 0");
+        answer.headers.push_back("X-Ratelimit-Reset: " + std::to_string(query.now + *wait));
+    }
+    else if (freeKey && query.symbol.starts_with('^'))
+    {
+        // Index symbols are for paid plans.
+        answer.status = 403;
+        answer.body = FinnHubNoAccessJson();
     }
     else if (query.path == "/api/v1/quote")
         answer.body = unknown ? FinnHubEmptyQuoteJson() : FinnHubQuoteJson(query.symbol, query.now);
@@ -801,7 +896,7 @@ Server::Answer Server::AlphaVantageAnswer(Query& query)
         answer.body = "{\n    \"Error Message\": \"the parameter apikey is invalid or "
                       "missing.\"\n}";
     }
-    else if (query.fault.limit ||
+    else if (query.fault.limit || !allowances->AlphaVantageSpaced(config) ||
              (config.alphaVantageLimit > 0 && ++alphaVantageServed > config.alphaVantageLimit))
         answer.body = AlphaVantageInformationJson();
     else if (query.fault.note)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +34,17 @@ struct Config
     // AlphaVantage daily series answered before the key's allowance is
     // spent; every later one gets the "Information" reply. 0: no limit.
     int alphaVantageLimit = 0;
+    // FinnHub calls (all routes together) answered in any rolling minute
+    // and in any second; past either: 429 with Retry-After and
+    // X-Ratelimit-Reset. 0: no limit.
+    int finnHubPerMinute = 0;
+    int finnHubPerSecond = 0;
+    // AlphaVantage calls closer than this to the one before get the
+    // "Information" reply. 0: no limit.
+    int alphaVantageSpacingMs = 0;
+    // The milliseconds the allowances count in; empty: the steady clock. A
+    // test gives it the clock its client runs on (called from any thread).
+    std::function<std::uint64_t()> clockMs;
     // Symbols whose quotes and series are four days old (stale on purpose).
     std::vector<std::string> staleSymbols;
     // The market status both services report: "" by New York's calendar,
@@ -74,6 +86,8 @@ struct Fault
 // unknown words are ignored.
 Fault ParseFault(std::string_view selector);
 
+struct Allowances;
+
 class Server
 {
 public:
@@ -97,6 +111,9 @@ public:
     std::vector<std::string> RequestHeads() const;
     std::vector<std::string> RequestBodies() const;
     size_t RequestCount() const;
+    // Answers refused for too many calls: FinnHub's 429s and AlphaVantage's
+    // "Information" for calls too close together.
+    size_t TooManyCalls() const;
 
     // TLS handshakes that resumed a session of an earlier one.
     size_t ResumedHandshakes() const;
@@ -146,6 +163,7 @@ private:
     std::atomic<bool> refuseResumption{false};
     std::atomic<size_t> resumed{0};
     std::atomic<int> alphaVantageServed{0};
+    std::shared_ptr<Allowances> allowances;
     mutable std::mutex mutex;
     std::condition_variable stopped;
     std::set<int> openFds;
