@@ -191,7 +191,17 @@ struct TrackedRequest
     std::string symbol;
     Outcome outcome = Outcome::Waiting;
     std::int32_t status = 0;
+    std::string cause; // the HTTP client's words for a failure, if any
 };
+
+// "SYMBOL (STATUS, CAUSE)", each part when known.
+std::string Named(const TrackedRequest& tracked, bool withStatus)
+{
+    std::string details = withStatus ? std::to_string(tracked.status) : std::string();
+    if (!tracked.cause.empty())
+        details += (details.empty() ? "" : ", ") + tracked.cause;
+    return details.empty() ? tracked.symbol : tracked.symbol + " (" + details + ")";
+}
 
 // The quote time a quote line holds when its reply carried no data: "0"
 // for a FinnHub quote, "0b" for a 52-week reply.
@@ -296,6 +306,7 @@ public:
             // The failure path keeps the slot busy.
             tracked.outcome = Outcome::Failed;
             tracked.status = request.statusCode;
+            tracked.cause = request.FailureCause().text;
             return;
         }
         const bool messageShown = prompter.shown > reply->boxesBefore;
@@ -327,7 +338,11 @@ public:
     void NoStatus(const HttpRequest& request) override
     {
         if (const std::optional<SlotKind> kind = FindSlot(request.requestId))
-            Track(request.requestId, *kind).outcome = Outcome::NoStatus;
+        {
+            TrackedRequest& tracked = Track(request.requestId, *kind);
+            tracked.outcome = Outcome::NoStatus;
+            tracked.cause = request.FailureCause().text;
+        }
     }
 
 private:
@@ -514,11 +529,10 @@ private:
                     problems["no data"].push_back(tracked.symbol);
                     break;
                 case Outcome::Failed:
-                    problems["request failed"].push_back(tracked.symbol + " (" +
-                                                         std::to_string(tracked.status) + ")");
+                    problems["request failed"].push_back(Named(tracked, true));
                     break;
                 case Outcome::NoStatus:
-                    problems["no answer"].push_back(tracked.symbol);
+                    problems["no answer"].push_back(Named(tracked, false));
                     break;
                 case Outcome::Waiting:
                     // AlphaVantage ends a batch whose key's allowance is spent.

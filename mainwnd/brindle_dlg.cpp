@@ -20,6 +20,8 @@ using namespace platform;
 namespace
 {
 
+// The chooser's texts as the program always had them (two blanks, the old
+// allowance of five calls a minute), kept on purpose.
 constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/min)"};
 
 } // namespace

@@ -128,6 +128,7 @@ void CBrindleDlg::On52WeekRefresh()
 {
     if (dataSourceCombo.GetCurSel() != 0)
     {
+        // "FunnHub" kept on purpose: the program's own text, byte for byte.
         AfxMessageBox(u"Data Source must be FunnHub for this.", MB_OK);
         return;
     }

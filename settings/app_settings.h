@@ -49,6 +49,7 @@ inline constexpr std::u16string_view kTickersOnStart = u"TickersOnStart";
 inline constexpr std::u16string_view kAvWaitSecs = u"AV_WaitSecs";
 inline constexpr std::u16string_view kAvPacing = u"AV_Pacing";
 inline constexpr std::u16string_view kAvShowDetail = u"AV_ShowDetail";
+// Misspelt on purpose: the name existing settings are stored under.
 inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",

@@ -76,6 +76,7 @@ bool CSetUp::ExchangeSettings(bool save)
     }
     if (!UpdateData(true))
         return false;
+    // Keys are kept as typed, blanks included, on purpose: nothing is trimmed.
     settings.fhApiKey = fhApiKey;
     settings.avApiKey = avApiKey;
     settings.showErrors = showErrors;

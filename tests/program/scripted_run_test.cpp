@@ -367,6 +367,18 @@ TEST_F(ScriptedRunTest, FailuresAndSymbolsWithoutDataAreNamedAndTheRestIsPrinted
     }
 }
 
+// A request that failed in the HTTP client is named with the client's cause.
+TEST_F(ScriptedRunTest, FailedRequestsAreNamedWithTheirCause)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL~short||\n0|SEC|MSFT||\n");
+    const testing_support::ProgramOutcome outcome = Run({"--refresh=quotes"});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_NE(outcome.err.find("brindle: Price Refresh: request failed: AAPL~short (200, the body "
+                               "ended short)\n"),
+              std::string::npos)
+        << outcome.err;
+}
+
 TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
 {
     WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n1|FOLIO|Notes||\n1|SEC|-only a comment||\n");
