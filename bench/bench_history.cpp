@@ -81,11 +81,15 @@ public:
                                               std::string(kFinnHub), t, BarKind::Quote});
                 store->Store(quotes, kNow);
             }
-        std::uintmax_t bytes = 0;
+        std::uintmax_t journal = 0;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            bytes += entry.file_size();
-        std::printf("history.sqlite for %d symbols over %d years and a week of quotes: %.1f MB\n",
-                    kSymbols, kYears, static_cast<double>(bytes) / 1e6);
+            if (entry.path().filename() != "history.sqlite")
+                journal += entry.file_size();
+        std::printf("history.sqlite for %d symbols over %d years and a week of quotes: %.1f MB "
+                    "(and %.1f MB of journal while open)\n",
+                    kSymbols, kYears,
+                    static_cast<double>(fs::file_size(folder / "history.sqlite")) / 1e6,
+                    static_cast<double>(journal) / 1e6);
     }
     ~FilledFile()
     {

@@ -146,14 +146,14 @@ DialogTemplate SetupDialog()
             EditText(IDC_FH_PER_MINUTE, 108, 174, 30, 14),
             LText(IDC_STATIC, u"&AlphaVantage calls a day\n(0 = no limit)", 168, 172, 96, 18),
             EditText(IDC_AV_PER_DAY, 266, 174, 30, 14),
-            PushButton(IDCANCEL, u"Cancel", 243, 201, 36, 14),
-            DefPushButton(IDOK, u"OK", 282, 201, 36, 14),
             // Quote age and auto-refresh.
             GroupBox(u" Quote Age: ", 329, 6, 109, 84),
             EditText(IDC_STALE_MINUTES, 339, 25, 24, 14, ES_NUMBER),
             LText(IDC_STATIC, u"Stale after\n(minutes)", 367, 24, 66, 18),
             EditText(IDC_AUTO_REFRESH_MINS, 339, 49, 24, 14, ES_NUMBER),
             LText(IDC_STATIC, u"Auto-refresh every\n(minutes, 0 = off)", 367, 48, 66, 18),
+            PushButton(IDCANCEL, u"Cancel", 243, 201, 36, 14),
+            DefPushButton(IDOK, u"OK", 282, 201, 36, 14),
         }};
 }
 

@@ -192,7 +192,9 @@ bool HistoryStore::OpenFile()
     sqlite3_busy_timeout(db, busyMs);
     sqlite3_extended_result_codes(db, 1);
     // No checkpoint in the caller's commits: the store's thread does them.
-    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    // The journal is cut back to 4 MB once a checkpoint has emptied it.
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=4194304", nullptr,
+                 nullptr, nullptr);
     sqlite3_wal_hook(db, &HistoryStore::OnJournalGrown, this);
     // WAL with NORMAL sync: a killed process never damages the file, and
     // a commit costs no fsync (only checkpoints do).
@@ -322,7 +324,12 @@ void HistoryStore::CheckpointLoop()
         // Passive: it copies what no reader still needs and never blocks
         // the caller's writes; a failure waits for the next request.
         if (own)
+        {
+            // A fresh connection knows the file is in WAL mode only once it
+            // has read it.
+            sqlite3_exec(own, "PRAGMA schema_version", nullptr, nullptr, nullptr);
             sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         lock.lock();
     }
     lock.unlock();

@@ -74,8 +74,8 @@ TEST_F(SetupOnScreenTest, TabReachesEveryControlInOrder)
                                        IDC_SHOW_DETAIL, IDC_TICKERS_ON_START, IDC_SHOW_ERRORS,
                                        IDC_TOP_SOURCE, IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2,
                                        IDC_TOP_SYMBOL_3, IDC_COLOURS, IDC_FH_PER_MINUTE,
-                                       IDC_AV_PER_DAY, IDCANCEL, IDOK, IDC_STALE_MINUTES,
-                                       IDC_AUTO_REFRESH_MINS, IDC_FH_APIKEY}));
+                                       IDC_AV_PER_DAY, IDC_STALE_MINUTES, IDC_AUTO_REFRESH_MINS,
+                                       IDCANCEL, IDOK, IDC_FH_APIKEY}));
 }
 
 TEST_F(SetupOnScreenTest, ScreenshotShowsEveryTextWhole)
