@@ -188,6 +188,19 @@ TEST_F(InstalledProgram, DesktopEntryIconAndMetainfoMatch)
         std::string::npos);
     EXPECT_NE(metainfo.find("<release version=\"" BRINDLE_VERSION "\""), std::string::npos)
         << "no release entry for this version";
+    // Each screenshot's address names a picture kept in the repository.
+    EXPECT_NE(metainfo.find("<image>"), std::string::npos) << "no screenshot";
+    const std::string marker = "/main/";
+    for (std::size_t at = metainfo.find("<image>"); at != std::string::npos;
+         at = metainfo.find("<image>", at + 1))
+    {
+        const std::string url = metainfo.substr(at + 7, metainfo.find("</image>", at) - (at + 7));
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(url.starts_with("https://"));
+        const std::size_t path = url.find(marker);
+        ASSERT_NE(path, std::string::npos);
+        EXPECT_TRUE(fs::exists(fs::path(BRINDLE_SOURCE_DIR) / url.substr(path + marker.size())));
+    }
 }
 #endif
 
