@@ -152,6 +152,8 @@ constexpr std::array kExitStatuses = {
     ExitStatusText{kExitNothingRequested,
                    "nothing could be requested (a blank key, no symbol rows)"},
     ExitStatusText{kExitUsage, "a mistake on the command line"},
+    ExitStatusText{kExitNotSaved, "symboldata.txt could not be saved, whatever else happened (the "
+                                  "message names the file and the reason)"},
 };
 
 constexpr std::string_view kUsageIntro = "Without --print or --refresh the main window opens.\n";

@@ -31,6 +31,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitFailed = 3;
 inline constexpr int kExitNothingRequested = 4;
+inline constexpr int kExitNotSaved = 5; // symboldata.txt could not be saved
 
 struct CommandLine
 {
