@@ -3,8 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build libgtest-dev libbenchmark-dev libssl-dev \
            qt6-base-dev libx11-dev clang libclang-rt-14-dev curl xvfb \
-           nlohmann-json3-dev libsqlite3-dev sqlite3 librsvg2-bin appstream \
-           desktop-file-utils dpkg-dev file
+           nlohmann-json3-dev libsqlite3-dev sqlite3 at-spi2-core python3-pyatspi \
+           dbus librsvg2-bin appstream desktop-file-utils dpkg-dev file
 
 .PHONY: run demo test deps build test-asan test-tsan deb clean
 

@@ -1,5 +1,6 @@
 #include "gridctrl/report_grid.h"
 
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/message_queue.h"
 
 #include <algorithm>
@@ -181,6 +182,9 @@ int CReportGrid::AddColumn(int position, std::u16string_view title, int alignmen
         width = 0;
     }
     position = std::clamp(position, 0, GetColumnCount());
+    // Default widths are pixels of the template's font: wider with a wider
+    // screen font. Widths the user set come later, from the column state.
+    width = PixelsForDialogFont(width);
     // The trait goes in first, so that the header's notifications about the
     // new column find it.
     columnTraits.insert(columnTraits.begin() + position, std::move(trait));

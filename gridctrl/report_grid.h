@@ -166,6 +166,7 @@ public:
     virtual bool OnHeaderMenuCommand(platform::UINT command, int column);
 
     int FocusColumn() const { return focusColumn; }
+    int FocusedColumn() const override { return focusColumn; }
     int SortColumn() const { return sortColumn; }
     bool SortAscending() const { return sortAscending; }
     const std::u16string& EmptyText() const { return emptyText; }

@@ -4,16 +4,22 @@
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window_placement.h"
 #include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
 #include "portfolio/portfolio_file.h"
+#include "quotes/quote_colours.h"
 #include "quotes/quote_line.h"
 #include "res/brindle_resources.h"
 #include "res/resource.h"
 #include "settings/setup_dlg.h"
+
+#include <algorithm>
+#include <optional>
 
 using namespace platform;
 
@@ -47,6 +53,7 @@ CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     BindControl(IDC_STATUS, statusLabel);
     BindControl(IDC_REQUEST_TIME, requestTimeLabel);
     BindControl(IDC_MARKET_STATE, marketLabel);
+    BindControl(IDC_HOLDINGS_TOTALS, totalsLabel);
 
     OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
     OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
@@ -95,6 +102,7 @@ bool CBrindleDlg::OnInitDialog()
         settings.dataSource = 0;
     dataSourceCombo.SetCurSel(settings.dataSource);
 
+    quote_colours::SetChoice(settings.colours);
     InitIndexHeader();
 
     FillPortfolioCombo(portfolioCombo, store, settings.folio);
@@ -110,17 +118,30 @@ bool CBrindleDlg::OnInitDialog()
     ShowHistoryProblem();
 
     using namespace settings_names;
+    std::optional<WINDOWPLACEMENT> placement;
     if (const auto bytes = AppProfile().GetProfileBinary(kPlacementSection, kPlacement))
-    {
-        if (const auto placement = WINDOWPLACEMENT::FromBytes(*bytes))
-        {
-            if (placement->flags == WPF_RESTORETOMAXIMIZED)
-                platform::ShowWindow(Handle(), SW_SHOWMAXIMIZED);
-            else
-                MoveWindow(placement->rcNormalPosition);
-        }
-    }
+        placement = WINDOWPLACEMENT::FromBytes(*bytes);
+    if (!placement)
+        OpenAtFirstStartSize();
+    else if (placement->flags == WPF_RESTORETOMAXIMIZED)
+        platform::ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+    else
+        MoveWindow(FitIntoWorkArea(placement->rcNormalPosition)); // the monitor may be gone
     return true;
+}
+
+void CBrindleDlg::OpenAtFirstStartSize()
+{
+    // The template's size shows five rows and cuts the last column: grow
+    // the window until the grid shows every column and about twenty rows.
+    constexpr int kRows = 20;
+    constexpr int kBorders = 2;
+    const RECT grid = quoteGrid.GetWindowRect();
+    const int wantedWidth = quoteGrid.ContentWidth() + GetSystemMetrics(SM_CXVSCROLL) + kBorders;
+    const int wantedHeight = quoteGrid.HeaderHeight() + kRows * quoteGrid.RowHeight() + kBorders;
+    const RECT window = GetWindowRect();
+    MoveWindow(CentredInWorkArea(window.Width() + std::max(0, wantedWidth - grid.Width()),
+                                 window.Height() + std::max(0, wantedHeight - grid.Height())));
 }
 
 void CBrindleDlg::OnOK()
@@ -200,7 +221,20 @@ LRESULT CBrindleDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_QUERYDRAGICON)
         return static_cast<LRESULT>(icon.id);
+    if (message == WM_SYSCOLORCHANGE)
+        ApplyColourScheme();
     return CDialogEx::WindowProc(message, wParam, lParam);
+}
+
+void CBrindleDlg::ApplyColourScheme()
+{
+    quote_colours::SetChoice(settings.colours);
+    if (quoteGrid.Handle())
+        quoteGrid.ApplyColourScheme();
+    for (auto* labels : {&captionLabels, &valueLabels, &timeLabels})
+        for (CColorStatic& label : *labels)
+            if (label.Handle())
+                label.Redraw();
 }
 
 void CBrindleDlg::OnPortfolioChanged()
@@ -235,6 +269,7 @@ void CBrindleDlg::OnSetup()
     // The new settings take effect where they are next read.
     CSetUp setup(settings, AppProfile(), Handle());
     setup.DoModal();
+    ApplyColourScheme();
     GotoDlgCtrl(&quoteGrid);
 }
 
@@ -242,6 +277,41 @@ void CBrindleDlg::RefreshGrid()
 {
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
     MarkStaleRows();
+    ShowTotals();
+}
+
+void CBrindleDlg::ShowTotals()
+{
+    const holdings::Totals& totals = quoteGrid.Totals();
+    totalsLabel.SetWindowText(totals.anyShares ? holdings::TotalsText(totals) : u"");
+    if (totalsLabel.IsWindowVisible() != totals.anyShares)
+        totalsLabel.ShowWindow(totals.anyShares);
+    if (!IsIconic())
+        OnSize(SIZE_RESTORED, 0, 0);
+}
+
+void CBrindleDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        PlaceTotals();
+}
+
+void CBrindleDlg::PlaceTotals()
+{
+    if (!totalsLabel.IsWindowVisible())
+        return;
+    // One line as the layout placed it; a text too long for it wraps onto a
+    // second line above, taken from the grid.
+    RECT totalsRect = totalsLabel.GetWindowRect();
+    if (MeasureTextWidth(totalsLabel.GetWindowText()) > totalsRect.Width())
+    {
+        totalsRect.top -= totalsRect.Height();
+        totalsLabel.MoveWindow(totalsRect);
+    }
+    RECT gridRect = quoteGrid.GetWindowRect();
+    gridRect.bottom = std::max(gridRect.top, totalsRect.top - 2);
+    quoteGrid.MoveWindow(gridRect);
 }
 
 void CBrindleDlg::SetStatusTime(std::u16string_view prefix)

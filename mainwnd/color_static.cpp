@@ -1,5 +1,7 @@
 #include "mainwnd/color_static.h"
 
+#include "quotes/quote_colours.h"
+
 CColorStatic::CColorStatic() : backColour(platform::GetSysColor(platform::COLOR_BTNFACE))
 {
     backBrush.CreateSolidBrush(backColour);
@@ -9,9 +11,17 @@ CColorStatic::~CColorStatic() = default;
 
 platform::HBRUSH CColorStatic::CtlColor(platform::CDC& dc, platform::UINT)
 {
-    dc.SetBkColor(backColour);
-    dc.SetTextColor(textColour);
-    return backBrush;
+    const platform::COLORREF back = quote_colours::ShownColour(backColour);
+    dc.SetBkColor(back);
+    dc.SetTextColor(quote_colours::ShownColour(textColour));
+    if (back == backColour)
+        return backBrush;
+    if (!shownBrush.GetSafeHandle() || shownBrushColour != back)
+    {
+        shownBrush.CreateSolidBrush(back);
+        shownBrushColour = back;
+    }
+    return shownBrush;
 }
 
 void CColorStatic::SetBackColour(platform::COLORREF colour)

@@ -1,5 +1,7 @@
 // A static text drawn in colours of its own: it answers the colour request
-// that its parent reflects back to it before painting.
+// that its parent reflects back to it before painting. Its colours are kept
+// as set and shown in the colours of the desktop's scheme and the "Colours"
+// setting.
 #pragma once
 
 #include "platform/ui/gdi.h"
@@ -21,4 +23,9 @@ public:
     platform::CBrush backBrush;
     platform::COLORREF backColour;
     platform::COLORREF textColour = platform::RGB(0, 0, 0);
+
+private:
+    // The brush of the background as shown, made again when that changes.
+    platform::CBrush shownBrush;
+    platform::COLORREF shownBrushColour = 0;
 };

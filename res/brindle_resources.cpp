@@ -29,6 +29,12 @@ ControlTemplate HiddenDisabled(ControlTemplate control)
     return control;
 }
 
+ControlTemplate Hidden(ControlTemplate control)
+{
+    control.style &= ~WS_VISIBLE;
+    return control;
+}
+
 ControlTemplate Anchored(ControlTemplate control, Anchor anchor)
 {
     control.anchor = anchor;
@@ -89,6 +95,10 @@ DialogTemplate MainDialog()
                              kListReport | kListSingleSelect | kListNoSortHeader | WS_BORDER |
                                  WS_VISIBLE | WS_TABSTOP),
                      Anchor{.sizeX = 100, .sizeY = 100}),
+            // Over the bottom of the grid, hidden until a row holds shares;
+            // the dialog then shortens the grid to make room.
+            Anchored(Hidden(LText(IDC_HOLDINGS_TOTALS, u"", 7, 142, 425, 9, SS_NOPREFIX)),
+                     Anchor{.moveY = 100, .sizeX = 100}),
         }};
 }
 
@@ -125,6 +135,10 @@ DialogTemplate SetupDialog()
             EditText(IDC_TOP_SYMBOL_1, 97, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_2, 136, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_3, 175, 138, 30, 14),
+            // The colours of rises and falls.
+            GroupBox(u" Colours: ", 212, 112, 106, 31),
+            ComboBox(IDC_COLOURS, 219, 124, 92, 40, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                     {u"Green and red", u"Blue and orange"}),
             // How often the services may be called; a label's mnemonic
             // reaches the edit after it.
             GroupBox(u" Allowances: ", 7, 160, 311, 36),

@@ -40,6 +40,9 @@ inline constexpr int IDC_STATUS = 1020;
 inline constexpr int IDC_REQUEST_TIME = 1021;
 inline constexpr int IDC_SETUP = 1025;
 inline constexpr int IDC_MARKET_STATE = 1040;
+// The holdings' totals line under the quote grid, shown when a row holds
+// shares.
+inline constexpr int IDC_HOLDINGS_TOTALS = 1060;
 
 // Setup dialog (134).
 inline constexpr int IDC_FH_APIKEY = 1022;
@@ -58,6 +61,7 @@ inline constexpr int IDC_FH_PER_MINUTE = 1036;
 inline constexpr int IDC_AV_PER_DAY = 1037;
 inline constexpr int IDC_STALE_MINUTES = 1041;
 inline constexpr int IDC_AUTO_REFRESH_MINS = 1042;
+inline constexpr int IDC_COLOURS = 1061;
 
 // Portfolio Config dialog (132).
 inline constexpr int IDC_FOLIO_LIST = 1003;

@@ -27,5 +27,6 @@ AppSettings ReadAppSettings(const platform::ProfileStore& store)
     s.avPerDay = number(kAvPerDay, kDefaultAvPerDay);
     s.staleMinutes = number(kStaleMinutes, 20);
     s.autoRefreshMins = number(kAutoRefreshMins, 0);
+    s.colours = number(kColours, 0);
     return s;
 }

@@ -35,6 +35,7 @@ struct AppSettings
     // Quote age and auto-refresh.
     std::int32_t staleMinutes = 20;   // a quote older than this while the market is open is stale
     std::int32_t autoRefreshMins = 0; // a Price Refresh every N minutes while it trades; 0: off
+    std::int32_t colours = 0;         // rise and fall: 0 green and red, 1 blue and orange
 };
 
 namespace settings_names
@@ -63,6 +64,7 @@ inline constexpr int kDefaultFhPerMinute = 60;
 inline constexpr int kDefaultAvPerDay = 25;
 inline constexpr std::u16string_view kStaleMinutes = u"StaleMinutes";
 inline constexpr std::u16string_view kAutoRefreshMins = u"AutoRefreshMins";
+inline constexpr std::u16string_view kColours = u"Colours";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
 } // namespace settings_names

@@ -52,6 +52,7 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     DDV_MinMaxInt(dx, staleMinutes, 1, kMaxMinutes);
     DDX_Text(dx, IDC_AUTO_REFRESH_MINS, autoRefreshMins);
     DDV_MinMaxInt(dx, autoRefreshMins, 0, kMaxMinutes);
+    DDX_CBIndex(dx, IDC_COLOURS, colours);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -72,6 +73,7 @@ bool CSetUp::ExchangeSettings(bool save)
         avPerDay = settings.avPerDay;
         staleMinutes = settings.staleMinutes;
         autoRefreshMins = settings.autoRefreshMins;
+        colours = settings.colours == 1 ? 1 : 0;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -88,6 +90,7 @@ bool CSetUp::ExchangeSettings(bool save)
     settings.topSource = topSource;
     settings.fhPerMinute = fhPerMinute;
     settings.avPerDay = avPerDay;
+    settings.colours = colours == 1 ? 1 : 0;
     for (size_t i = 0; i < topSymbols.size(); ++i)
     {
         topSymbols[i] = UpperCaseAnsi(topSymbols[i]);
@@ -125,4 +128,5 @@ void CSetUp::WriteSettings() const
     store.WriteProfileInt(kSection, kAvPerDay, settings.avPerDay);
     store.WriteProfileInt(kSection, kStaleMinutes, settings.staleMinutes);
     store.WriteProfileInt(kSection, kAutoRefreshMins, settings.autoRefreshMins);
+    store.WriteProfileInt(kSection, kColours, settings.colours);
 }

@@ -1,8 +1,8 @@
 // The Setup dialog (template 134): the API keys of both quote services, the
 // error display, time-out, pacing and start-up options, and the three
-// symbols of the index header. "OK" checks the two numbers, takes every
-// control into the settings in memory and writes them to the settings
-// store; "Cancel", Escape and the close box change nothing.
+// symbols of the index header, and the colours of rises and falls. "OK" checks the two numbers,
+// takes every control into the settings in memory and writes them to the settings store; "Cancel",
+// Escape and the close box change nothing.
 //
 // The keys are plain edits and are never put into a message or a log.
 #pragma once
@@ -51,6 +51,7 @@ private:
     int avShowDetail = 0;
     int keepRecent = 0;
     int topSource = 0;
+    int colours = 0;
     std::array<std::u16string, 3> topSymbols;
     int fhPerMinute = 0;
     int avPerDay = 0;

@@ -2,6 +2,7 @@
 // group boxes, edits, combo boxes and list boxes. Each shows the layer's
 // state; the user's input goes back through the control's input entry point
 // (Click, ChooseItem, ...) or its text, posted to the layer's loop.
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control_adapters.h"
 #include "platform/qt/conversions.h"
 #include "platform/qt/text.h"
@@ -132,6 +133,7 @@ public:
     QWidget* Make(Window& window, QWidget* parent, WindowMirror&) override
     {
         auto* widget = new StaticWidget(window.Handle(), parent);
+        MarkAsLabel(*widget);
         if ((window.GetExStyle() & WS_EX_STATICEDGE) || (window.GetStyle() & SS_SUNKEN))
         {
             widget->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -139,7 +141,11 @@ public:
         }
         return widget;
     }
-    void SyncText(Window&, QWidget& widget) override { widget.update(); }
+    void SyncText(Window& window, QWidget& widget) override
+    {
+        widget.setAccessibleName(ReadableText(window.GetWindowText()));
+        widget.update();
+    }
     void SyncContent(Window&, QWidget& widget) override { widget.update(); }
 };
 

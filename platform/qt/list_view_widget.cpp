@@ -1,9 +1,11 @@
 #include "platform/qt/list_view_widget.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/control_adapters.h"
 #include "platform/qt/conversions.h"
 #include "platform/qt/text.h"
 #include "platform/qt/window_mirror.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_queue.h"
 
@@ -32,7 +34,22 @@ namespace
 {
 
 constexpr int kCellPadding = 6;
-const QColor kGridLineColour(0xd8, 0xd8, 0xd8);
+
+// Grid lines, group headers and their rules: light colours for a light
+// scheme, their counterparts for a dark one.
+struct ListLook
+{
+    QColor gridLine;
+    QColor groupText;
+    QColor groupRule;
+};
+
+ListLook LookOfScheme()
+{
+    if (SysColorsDark())
+        return {QColor(0x50, 0x50, 0x50), QColor(0x9c, 0xc4, 0xff), QColor(0x3c, 0x50, 0x70)};
+    return {QColor(0xd8, 0xd8, 0xd8), QColor(0x1e, 0x39, 0x87), QColor(0xc0, 0xd0, 0xe8)};
+}
 
 QFont FontOf(const CellFont* cell, const QFont& base)
 {
@@ -84,7 +101,7 @@ class PainterTarget final : public PaintTarget
 public:
     PainterTarget(QPainter& target, QWidget& surface, TextCache& textCache, bool withGridLines)
         : painter(target), widget(surface), cache(textCache), gridLines(withGridLines),
-          baseFont(surface.font()), baseMetrics(baseFont)
+          look(LookOfScheme()), baseFont(surface.font()), baseMetrics(baseFont)
     {
         textCache.UseFont(baseFont);
     }
@@ -178,12 +195,12 @@ public:
         // One-pixel fills, one per run of touching cells: much cheaper than
         // stroked lines or two fills per cell.
         for (const QRect& line : verticalLines)
-            painter.fillRect(line, kGridLineColour);
+            painter.fillRect(line, look.gridLine);
         for (const QRect& line : horizontalLines)
-            painter.fillRect(line, kGridLineColour);
+            painter.fillRect(line, look.gridLine);
         verticalLines.clear();
         horizontalLines.clear();
-        QPen pen(Qt::black);
+        QPen pen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
         pen.setStyle(Qt::DotLine);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -196,7 +213,7 @@ public:
     {
         painter.setFont(widget.font());
         currentFont = nullptr;
-        painter.setPen(ToQColor(RGB(0, 0, 0)));
+        painter.setPen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
         painter.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextSingleLine, ToQString(text));
     }
 
@@ -218,7 +235,7 @@ public:
     void GroupHeader(int, const RECT& r, std::u16string_view header, UINT state) override
     {
         const QRect rect = ToQRect(r);
-        const QColor blue(0x1e, 0x39, 0x87);
+        const QColor blue = look.groupText;
         int textLeft = rect.left() + kCellPadding;
         if (state & LVGS_COLLAPSIBLE)
         {
@@ -252,7 +269,7 @@ public:
         const int lineLeft = textLeft + textWidth + kCellPadding;
         if (lineLeft < rect.right() - 4)
         {
-            painter.setPen(QColor(0xc0, 0xd0, 0xe8));
+            painter.setPen(look.groupRule);
             painter.drawLine(lineLeft, lineY, rect.right() - 4, lineY);
         }
     }
@@ -281,6 +298,7 @@ private:
     QWidget& widget;
     TextCache& cache;
     bool gridLines;
+    ListLook look;
     std::vector<QRect> verticalLines;
     std::vector<QRect> horizontalLines;
     std::vector<QRect> focusRects;
@@ -443,6 +461,7 @@ void ListViewWidget::Refresh()
         {
             scrollBarDue = false;
             SyncScrollBar();
+            ListViewChanged(*this);
         },
         Qt::QueuedConnection);
 }
@@ -653,6 +672,14 @@ bool ListViewWidget::event(QEvent* event)
         else
             QToolTip::showText(help->globalPos(), ToQString(text), this);
         return true;
+    }
+    if (event->type() == QEvent::FocusIn)
+    {
+        // A reader is told which cell has the focus as the list takes it.
+        const bool handled = QWidget::event(event);
+        accessibleSnapshot.focusRow = -2;
+        ListViewChanged(*this);
+        return handled;
     }
     return QWidget::event(event);
 }

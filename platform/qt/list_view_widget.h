@@ -78,8 +78,22 @@ class ListViewWidget final : public QWidget
 public:
     ListViewWidget(HWND hwnd, WindowMirror& mirror, QWidget* parent);
 
-    // Repaints, and brings the scroll bar in line with the list soon after.
+    // Repaints, and brings the scroll bar in line with the list (and screen
+    // readers with its rows and focus) soon after.
     void Refresh();
+
+    CListCtrl* List() const;
+
+    // What screen readers were last told of the list.
+    struct AccessibleSnapshot
+    {
+        int rows = -1;
+        int columns = -1;
+        int focusRow = -1;
+        int focusColumn = -1;
+        int selectedRow = -1;
+    };
+    AccessibleSnapshot accessibleSnapshot;
 
     // The list without its scroll bars: what a change of its rows repaints.
     // The scroll bars repaint themselves when they move.
@@ -97,7 +111,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    CListCtrl* List() const;
     void PostMouse(UINT message, const QMouseEvent& event);
     void UpdateCursor(const QPoint& point);
     void SyncScrollBar();

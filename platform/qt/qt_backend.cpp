@@ -1,8 +1,10 @@
 #include "platform/qt/qt_backend.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/control_adapters.h"
 #include "platform/qt/key_translation.h"
+#include "platform/qt/palette_colours.h"
 #include "platform/qt/qt_clipboard.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_prompter.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/input.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_queue.h"
@@ -27,6 +30,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 
 #include <cstdlib>
 
@@ -49,6 +53,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp)
+        {
+            SystemPaletteChanged();
+            return false;
+        }
         if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
@@ -165,6 +174,8 @@ QtBackend::QtBackend(const std::string& programName, const std::string& desktopE
     ThreadQueue::ForCurrentThread()->SetPump(&QtEventPump::Instance());
     parts->mirror = std::make_unique<WindowMirror>();
     RegisterControlAdapters(*parts->mirror);
+    InstallAccessibility();
+    UseSystemColoursOf(QApplication::palette());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
     {
         const QRect area = screen->availableGeometry();
@@ -180,6 +191,11 @@ QtBackend::QtBackend(const std::string& programName, const std::string& desktopE
         SetDialogBaseUnits(letters / 52.0, metrics.height());
     }
     SetWindowObserver(parts->mirror.get());
+    {
+        const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        SetSystemMetric(SM_CXVSCROLL, scrollBar);
+        SetSystemMetric(SM_CYHSCROLL, scrollBar);
+    }
     SetTextWidthFunction(
         [](std::u16string_view text, const CellFont* font)
         {
@@ -208,6 +224,9 @@ QtBackend::~QtBackend()
     QObject::disconnect(parts->focusConnection);
     qApp->removeEventFilter(parts->filter.get());
     SetTextWidthFunction({});
+    ResetSysColors();
+    SetSystemMetric(SM_CXVSCROLL, 0);
+    SetSystemMetric(SM_CYHSCROLL, 0);
     SetDialogBaseUnits(0, 0);
     SetScreenWorkArea(kHeadlessWorkArea);
     SetClipboardBackend(nullptr);

@@ -1,5 +1,6 @@
 #include "platform/qt/window_mirror.h"
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/text.h"
 #include "platform/qt/top_level_widget.h"
 #include "platform/ui/dialog.h"
@@ -196,7 +197,13 @@ void WindowMirror::ApplyRect(Window& window, QWidget& widget)
     if (window.IsTopLevel())
     {
         if ((window.GetStyle() & (WS_MINIMIZE | WS_MAXIMIZE)) == 0 && widget.geometry() != rect)
+        {
+            // A window the user may not resize keeps its size fixed, at
+            // whatever size the program gives it.
+            if (widget.minimumSize() == widget.maximumSize())
+                widget.setFixedSize(rect.size());
             widget.setGeometry(rect);
+        }
     }
     else
     {
@@ -214,6 +221,10 @@ void WindowMirror::ApplyStyle(Window& window, QWidget& widget)
     const DWORD style = window.GetStyle();
     if (window.IsTopLevel())
     {
+        // Its controls are all there once it shows: each edit, combo box
+        // and list box takes its label's text as its name.
+        if ((style & WS_VISIBLE) && !widget.isVisible())
+            NameControlsByTheirLabels(window, *this);
         static_cast<TopLevelWidget&>(widget).ApplyStyle(style);
         return;
     }

@@ -40,10 +40,11 @@ bool CDialogEx::CreateWindowAndControls(const DialogTemplate& t)
             around = ownerWindow->GetWindowRect();
     const int left = around.left + (around.Width() - size.Width()) / 2;
     const int top = around.top + (around.Height() - size.Height()) / 2;
+    const RECT centred{left, top, left + size.Width(), top + size.Height()};
     Create(CreateParams{.text = t.caption,
                         .style = t.style & ~(WS_VISIBLE | WS_CHILD),
                         .exStyle = t.exStyle,
-                        .rect = RECT{left, top, left + size.Width(), top + size.Height()}});
+                        .rect = centred});
     initialClient = GetClientRect();
     layout.clear();
     for (const ControlTemplate& c : t.controls)
@@ -74,6 +75,11 @@ bool CDialogEx::CreateWindowAndControls(const DialogTemplate& t)
         if (c.anchor != Anchor{})
             layout.push_back(Placed{control->Handle(), pixels, c.anchor});
     }
+    // Centred on the owner, and never beyond the screen's work area: a
+    // dialog larger than the screen opens at the work area's size, its
+    // anchored controls following.
+    if (const RECT fitted = FitIntoWorkArea(centred); fitted != centred)
+        MoveWindow(fitted);
     ResetSystemMenu();
     return true;
 }

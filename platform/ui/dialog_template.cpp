@@ -175,6 +175,14 @@ int DialogUnitsToPixelsY(int y)
     return MulDivRound(y, baseUnitY, 8);
 }
 
+int PixelsForDialogFont(int pixels)
+{
+    const int unit = baseUnitX;
+    if (unit <= 6 * kWidthScale || pixels <= 0)
+        return pixels;
+    return MulDivRound(pixels, unit, 6 * kWidthScale);
+}
+
 RECT MapDialogRect(const RECT& r)
 {
     return RECT{DialogUnitsToPixelsX(r.left), DialogUnitsToPixelsY(r.top),

@@ -95,6 +95,9 @@ RECT MapDialogRect(const RECT& dialogUnits);
 void SetDialogBaseUnits(double cx, int cy);
 int DialogUnitsToPixelsX(int x);
 int DialogUnitsToPixelsY(int y);
+// A width in pixels chosen for the template's font (a default column
+// width), widened in step with a wider dialog font; never narrowed.
+int PixelsForDialogFont(int pixels);
 
 // Templates and strings by id. Registering an id again replaces it.
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);

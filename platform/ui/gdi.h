@@ -22,6 +22,19 @@ inline constexpr int COLOR_BTNTEXT = 18;
 
 COLORREF GetSysColor(int index);
 
+// Replaces system colours, as the desktop's colour scheme gives them (any
+// index not named keeps its colour); ResetSysColors goes back to the
+// layer's own light set. Windows are told by WM_SYSCOLORCHANGE.
+void SetSysColors(int count, const int* indexes, const COLORREF* colours);
+void ResetSysColors();
+// True when the window colour is darker than its text: a dark scheme.
+bool SysColorsDark();
+// The relative luminance of a colour (0 black to 1 white), as contrast
+// ratios between text and background are computed.
+double RelativeLuminance(COLORREF colour);
+// The contrast ratio of two colours, 1 to 21.
+double ContrastRatio(COLORREF first, COLORREF second);
+
 // A brush handle: a number standing for a solid colour, 0 for none.
 struct HBRUSH
 {
@@ -109,12 +122,16 @@ struct HICON
     friend constexpr bool operator==(HICON, HICON) = default;
 };
 
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;
 inline constexpr int SM_CXSMICON = 49;
 inline constexpr int SM_CYSMICON = 50;
 
-// Metrics of the (virtual) screen the layer draws on.
+// Metrics of the (virtual) screen the layer draws on; a backend with a real
+// screen puts its own in place with SetSystemMetric.
 int GetSystemMetrics(int index);
+void SetSystemMetric(int index, int value);
 
 } // namespace platform

@@ -50,8 +50,6 @@ int MeasureTextWidth(std::u16string_view text, const CellFont* font)
 }
 
 CListCtrl::CListCtrl()
-    : textColour(GetSysColor(COLOR_WINDOWTEXT)), textBackColour(GetSysColor(COLOR_WINDOW)),
-      backColour(GetSysColor(COLOR_WINDOW))
 {
     header.owner = this;
 }
@@ -172,6 +170,21 @@ void CListCtrl::SetExtendedStyle(DWORD newStyle)
 void CListCtrl::ModifyExtendedStyle(DWORD remove, DWORD add)
 {
     SetExtendedStyle((extendedStyle & ~remove) | add);
+}
+
+COLORREF CListCtrl::GetTextColor() const
+{
+    return textColour.value_or(GetSysColor(COLOR_WINDOWTEXT));
+}
+
+COLORREF CListCtrl::GetTextBkColor() const
+{
+    return textBackColour.value_or(GetSysColor(COLOR_WINDOW));
+}
+
+COLORREF CListCtrl::GetBkColor() const
+{
+    return backColour.value_or(GetSysColor(COLOR_WINDOW));
 }
 
 void CListCtrl::SetTextColor(COLORREF colour)

@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +44,8 @@ inline constexpr int LVIR_LABEL = 2;
 // The width of a cell's image.
 inline constexpr int kSmallImageWidth = 16;
 
-// Colours: the list's own start as the system's window colours; selected
+// Colours: the list's own follow the system's window colours until they are
+// set; selected
 // cells take the highlight colours (button face and text while the list
 // does not have the focus).
 // Width of a text in pixels in a font (nullptr: the list's). A backend with
@@ -69,11 +71,11 @@ public:
     void SetExtendedStyle(DWORD style);
     void ModifyExtendedStyle(DWORD remove, DWORD add);
 
-    COLORREF GetTextColor() const { return textColour; }
+    COLORREF GetTextColor() const;
     void SetTextColor(COLORREF colour);
-    COLORREF GetTextBkColor() const { return textBackColour; }
+    COLORREF GetTextBkColor() const;
     void SetTextBkColor(COLORREF colour);
-    COLORREF GetBkColor() const { return backColour; }
+    COLORREF GetBkColor() const;
     void SetBkColor(COLORREF colour);
 
     // Columns. Cells are addressed by column index; a column's sub-item
@@ -200,6 +202,10 @@ public:
     // Called by the header when its items change.
     void OnHeaderChanged();
 
+    // The column of the focused row that holds the focus, -1 when the whole
+    // row does: what a screen reader is told has the focus.
+    virtual int FocusedColumn() const { return -1; }
+
     // The list has offered its notifications to itself (OnNotifyReflect)
     // before sending them, under any parent and without a detour through
     // it while painting; a parent's reflection finds nothing more to do.
@@ -292,9 +298,9 @@ private:
     mutable bool layoutValid = false;
 
     DWORD extendedStyle = 0;
-    COLORREF textColour;
-    COLORREF textBackColour;
-    COLORREF backColour;
+    std::optional<COLORREF> textColour;
+    std::optional<COLORREF> textBackColour;
+    std::optional<COLORREF> backColour;
     int rowHeight = 20;
     int groupHeaderHeight = 28;
     int scrollX = 0;

@@ -122,8 +122,12 @@ void CListCtrl::Paint(HDC hdc)
     {
         const Group& group = groups[static_cast<std::size_t>(it - lines.groupTop.begin())];
         const int y = *it + top - scrollY;
+        // A subtitle shows after the header text, on the same line.
+        const std::u16string headerText = group.info.subtitle.empty()
+                                              ? group.info.header
+                                              : group.info.header + u"   " + group.info.subtitle;
         hdc->GroupHeader(group.info.iGroupId, RECT{-scrollX, y, right, y + groupHeaderHeight},
-                         group.info.header, group.info.state);
+                         headerText, group.info.state);
     }
     std::vector<int> shown;
     for (std::size_t position = FirstShownFrom(bandTop);
@@ -166,6 +170,8 @@ struct CListCtrl::PaintPass
     bool checkBoxes;
     COLORREF highlightText;
     COLORREF highlightBack;
+    COLORREF listText; // the list's own colours, read once per pass
+    COLORREF listTextBack;
     std::vector<Column> columns;
     int right; // where the last column ends
     bool notifyRows;
@@ -186,6 +192,8 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
     pass.checkBoxes = (extendedStyle & LVS_EX_CHECKBOXES) != 0;
     pass.highlightText = GetSysColor(pass.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
     pass.highlightBack = GetSysColor(pass.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    pass.listText = GetTextColor();
+    pass.listTextBack = GetTextBkColor();
     pass.columns.reserve(header.GetOrderArray().size());
     int x = -scrollX;
     for (int index : header.GetOrderArray())
@@ -290,9 +298,9 @@ void CListCtrl::PaintCell(PaintPass& pass, int row, std::size_t columnAt, UINT r
     else
     {
         // The colours the parent chose for the row or this cell, else the list's.
-        cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
+        cell.textColour = draw.clrText == CLR_DEFAULT ? pass.listText : draw.clrText;
         cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
-                              ? textBackColour
+                              ? pass.listTextBack
                               : draw.clrTextBk;
     }
     pass.hdc->Cell(cell);

@@ -61,6 +61,7 @@ std::optional<WINDOWPLACEMENT> WINDOWPLACEMENT::FromBytes(const std::vector<std:
 #include "platform/ui/control_codes.h"
 #include "platform/ui/window.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform
@@ -130,6 +131,26 @@ void SetScreenWorkArea(const RECT& area)
 {
     std::lock_guard lock(workAreaMutex);
     workArea = area;
+}
+
+RECT FitIntoWorkArea(const RECT& rect)
+{
+    const RECT area = GetScreenWorkArea();
+    const int width = std::min(rect.Width(), area.Width());
+    const int height = std::min(rect.Height(), area.Height());
+    const int left = std::clamp(rect.left, area.left, area.right - width);
+    const int top = std::clamp(rect.top, area.top, area.bottom - height);
+    return RECT{left, top, left + width, top + height};
+}
+
+RECT CentredInWorkArea(int width, int height)
+{
+    const RECT area = GetScreenWorkArea();
+    width = std::min(width, area.Width());
+    height = std::min(height, area.Height());
+    const int left = area.left + (area.Width() - width) / 2;
+    const int top = area.top + (area.Height() - height) / 2;
+    return RECT{left, top, left + width, top + height};
 }
 
 bool ShowWindow(HWND hwnd, UINT showCommand)

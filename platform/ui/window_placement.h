@@ -53,6 +53,13 @@ class Window;
 RECT GetScreenWorkArea();
 void SetScreenWorkArea(const RECT& area);
 
+// `rect` moved, and cut to the work area's size where it is larger, so that
+// it lies wholly inside the work area (a window whose monitor is gone comes
+// back onto the screen); a rectangle inside it stays as it is.
+RECT FitIntoWorkArea(const RECT& rect);
+// A rectangle of the given size (cut to the work area's) centred in it.
+RECT CentredInWorkArea(int width, int height);
+
 // Shows, hides, minimises, maximises or restores the window (SW_HIDE,
 // SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_SHOWMINIMIZED, SW_MINIMIZE,
 // SW_SHOWMAXIMIZED, SW_MAXIMIZE). A maximised window covers the work area;

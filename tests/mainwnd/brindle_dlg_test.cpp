@@ -6,6 +6,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/ui/active_window.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/input.h"
 #include "platform/ui/list_box.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 using namespace platform;
 using namespace mainwnd_testing;
@@ -40,8 +42,19 @@ TEST_F(BrindleDlgTest, OpensOnTemplate102CaptionedBrindle)
 {
     Open();
     EXPECT_EQ(dialog->GetWindowText(), u"Brindle");
-    EXPECT_EQ(dialog->GetWindowRect().Width(), 662);
-    EXPECT_EQ(dialog->GetWindowRect().Height(), 257);
+    // A first start (no stored placement): the template's 662 by 257 pixels
+    // grown until the grid shows every column and twenty rows, centred in
+    // the work area.
+    const myGridCtrl& grid = dialog->QuoteGrid();
+    const RECT gridRect = grid.GetWindowRect();
+    EXPECT_EQ(gridRect.Width(), grid.ContentWidth() + GetSystemMetrics(SM_CXVSCROLL) + 2);
+    EXPECT_EQ(gridRect.Height(), grid.HeaderHeight() + 20 * grid.RowHeight() + 2);
+    const RECT r = dialog->GetWindowRect();
+    const RECT area = GetScreenWorkArea();
+    EXPECT_EQ(r.Width() - gridRect.Width(),
+              662 - (DialogUnitsToPixelsX(432) - DialogUnitsToPixelsX(7)));
+    EXPECT_NEAR(r.left - area.left, area.right - r.right, 1);
+    EXPECT_NEAR(r.top - area.top, area.bottom - r.bottom, 1);
     EXPECT_EQ(FindWindowByCaption(u"Brindle"), dialog->Handle());
     EXPECT_EQ(Text(IDC_INDEX_CAPTION_3), u" S&P 500:");
     EXPECT_NE(dialog->GetControl<myGridCtrl>(IDC_QUOTE_GRID), nullptr);
@@ -253,6 +266,45 @@ TEST_F(BrindleDlgTest, StoredPlacementIsRestoredNormalOrMaximised)
     Open();
     EXPECT_TRUE(dialog->IsZoomed());
     EXPECT_EQ(dialog->GetWindowRect(), GetScreenWorkArea());
+}
+
+// Every window stays inside the screen's work area: a first start on a
+// small screen opens at the work area's size, a stored placement whose
+// monitor is gone comes back onto the screen, one on the screen stays.
+TEST_F(BrindleDlgTest, TheWindowOpensInsideTheWorkArea)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<RECT> stored;
+        RECT expected;
+    };
+    const RECT small{0, 0, 700, 450};
+    const Case cases[] = {
+        {"first start on a small screen", std::nullopt, small},
+        {"stored on the screen", RECT{40, 50, 640, 400}, RECT{40, 50, 640, 400}},
+        {"stored on a monitor to the right", RECT{1500, 100, 2100, 400}, RECT{100, 100, 700, 400}},
+        {"stored above and left", RECT{-900, -500, -300, -100}, RECT{0, 0, 600, 400}},
+        {"stored larger than the screen", RECT{-10, -10, 1200, 900}, small},
+    };
+    const RECT before = GetScreenWorkArea();
+    SetScreenWorkArea(small);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AppProfile().DeleteSection(names::kPlacementSection);
+        if (c.stored)
+        {
+            WINDOWPLACEMENT placement;
+            placement.rcNormalPosition = *c.stored;
+            AppProfile().WriteProfileBinary(names::kPlacementSection, names::kPlacement,
+                                            placement.ToBytes());
+        }
+        Open();
+        EXPECT_EQ(dialog->GetWindowRect(), c.expected);
+        dialog.reset();
+    }
+    SetScreenWorkArea(before);
 }
 
 TEST_F(BrindleDlgTest, ChoosersWriteTheirSettingsOnlyOnASelection)
@@ -485,6 +537,58 @@ TEST_F(BrindleDlgTest, SetupAndPortfolioTemplatesHoldTheirControls)
 
     EXPECT_EQ(LoadString(IDS_ABOUTBOX), u"&About Brindle...");
     EXPECT_NE(FindDialogTemplate(IDD_ABOUTBOX), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(BrindleDlgTest, TotalsLineShowsUnderTheGridOnlyWhileRowsHoldShares)
+{
+    dir.Write("portfolios.txt", "0|FOLIO|Held||\n0|SEC|IBM|90|\n0|SHARES|2.5||IBM\n"
+                                "0|SEC|MSFT||\n0|SHARES|1||MSFT\n0|SEC|KO||\n"
+                                "1|FOLIO|Watched||\n1|SEC|IBM||\n");
+    dir.Write("symboldata.txt", "IBM|1|2|100.13|-1.25|||||\n");
+    settings.folio = 1;
+    Open();
+    const RECT fullGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_FALSE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+
+    dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(0);
+    ASSERT_TRUE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+    EXPECT_EQ(Text(IDC_HOLDINGS_TOTALS),
+              u"Value 250.33   Day Gain -3.13 (-1.23%)   Total Gain 25.33 (11.26%)   Left out: 1 "
+              u"row without a price");
+    const RECT totals = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    const RECT shortGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_EQ(shortGrid.top, fullGrid.top);
+    EXPECT_LT(shortGrid.bottom, totals.top);
+    EXPECT_GE(totals.bottom, fullGrid.bottom - 2);
+    EXPECT_EQ(totals.left, fullGrid.left);
+    EXPECT_EQ(totals.right, fullGrid.right);
+
+    // Wide enough, the line takes one line; too narrow for its text, it
+    // wraps onto a second line above, taken from the grid. Either way it
+    // stays under the grid as the window is resized.
+    const RECT r = dialog->GetWindowRect();
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
+    const RECT wide = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(wide.bottom, totals.bottom + 60);
+    EXPECT_EQ(wide.Width(), totals.Width() + 600);
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, wide.top);
+    dialog->MoveWindow(RECT{r.left, r.top, r.left + 300, r.bottom + 60});
+    const RECT narrow = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(narrow.bottom, wide.bottom);
+    EXPECT_EQ(narrow.Height(), 2 * wide.Height());
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, narrow.top);
+
+    // Without shares everything is as it was.
+    dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(1);
+    EXPECT_FALSE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
+    const RECT grownGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_EQ(grownGrid.Height(), fullGrid.Height() + 60);
 }
 
 } // namespace

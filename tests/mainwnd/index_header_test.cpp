@@ -222,3 +222,42 @@ TEST_F(IndexHeaderTest, TickersOnStartWithABlankKeySayHowToGetOne)
 }
 
 } // namespace
+
+// The boxes show their colours in the set of the desktop's scheme and the
+// "Colours" setting, and follow a change of the scheme at once, while the
+// labels keep the classic colours as their data.
+TEST_F(IndexHeaderTest, TheBoxesFollowTheSchemeAndTheColoursSetting)
+{
+    for (const int choice : {0, 1})
+    {
+        SCOPED_TRACE(choice);
+        settings.colours = choice;
+        Open();
+        const auto expectBoxes = [&](bool dark)
+        {
+            const quote_colours::ColourSet set =
+                quote_colours::ColoursFor(dark, static_cast<quote_colours::Choice>(choice));
+            // The first value line's template text is a fall's colour.
+            EXPECT_EQ(ValueColour(0), set.fall) << dark;
+            for (int box = 0; box < 3; ++box)
+            {
+                EXPECT_EQ(QueryControlColours(Item(kValues[box])).fill, set.back) << dark;
+                EXPECT_EQ(QueryControlColours(Item(kCaptions[box])).fill, set.back) << dark;
+                EXPECT_EQ(QueryControlColours(Item(kCaptions[box])).text, set.text) << dark;
+            }
+            EXPECT_GE(ContrastRatio(ValueColour(0), set.back), dark || choice ? 4.5 : 3.0);
+        };
+        expectBoxes(false);
+        const int indexes[] = {COLOR_WINDOW, COLOR_WINDOWTEXT};
+        const COLORREF dark[] = {RGB(40, 40, 40), RGB(230, 230, 230)};
+        SetSysColors(2, indexes, dark);
+        SendMessage(dialog->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+        expectBoxes(true);
+        EXPECT_EQ(dialog->GetControl<CColorStatic>(kValues[0])->textColour, kRed);
+        ResetSysColors();
+        SendMessage(dialog->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+        expectBoxes(false);
+        dialog.reset();
+    }
+    quote_colours::SetChoice(0);
+}

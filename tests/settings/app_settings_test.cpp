@@ -36,6 +36,7 @@ TEST(AppSettings, DefaultsOnAFreshMachine)
     // The free allowances of the services.
     EXPECT_EQ(s.fhPerMinute, 60);
     EXPECT_EQ(s.avPerDay, 25);
+    EXPECT_EQ(s.colours, 0);
 }
 
 TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)

@@ -454,3 +454,36 @@ TEST_F(SetupTest, QuoteAgeAndAutoRefreshMinutes)
 }
 
 } // namespace
+// "Colours" shows the stored choice (anything but 1 as the first) and
+// stores the chosen one with the other settings; Cancel keeps it.
+TEST_F(SetupTest, ColoursChoiceIsShownAndStored)
+{
+    const auto colours = [&] { return dialog->GetControl<CComboBox>(IDC_COLOURS); };
+    struct Case
+    {
+        int stored;
+        int shown;
+        int chosen;
+    };
+    for (const Case c : {Case{0, 0, 1}, Case{1, 1, 0}, Case{7, 0, 1}, Case{-1, 0, 0}})
+    {
+        SCOPED_TRACE(c.stored);
+        settings.colours = c.stored;
+        Open();
+        ASSERT_NE(colours(), nullptr);
+        EXPECT_EQ(colours()->GetCount(), 2);
+        EXPECT_EQ(colours()->GetCurSel(), c.shown);
+        colours()->ChooseItem(c.chosen);
+        Button(IDOK).Click();
+        ASSERT_TRUE(dialog->IsEnded());
+        EXPECT_EQ(settings.colours, c.chosen);
+        EXPECT_EQ(Reread().colours, c.chosen);
+        EXPECT_NE(FileText().find("\"Colours\"=dword:0000000" + std::to_string(c.chosen)),
+                  std::string::npos);
+    }
+    settings.colours = 1;
+    Open();
+    colours()->ChooseItem(0);
+    Button(IDCANCEL).Click();
+    EXPECT_EQ(settings.colours, 1);
+}

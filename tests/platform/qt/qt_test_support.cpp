@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace qt_testing
 {
@@ -18,7 +19,13 @@ void EnsureApplication()
 {
     static QApplication* app = []
     {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // One a test made itself, on a platform of its choice.
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        // The offscreen platform, with any options a test chose for it.
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        if (!platform || std::string_view(platform).substr(0, 9) != "offscreen")
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "test_qt";
         static char* argv[] = {name, nullptr};

@@ -83,10 +83,10 @@ protected:
         owner = std::make_unique<Window>();
         owner->Create(CreateParams{.text = u"Quotes",
                                    .style = WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                                   .rect = RECT{40, 40, 1160, 360}});
+                                   .rect = RECT{40, 40, 1640, 360}});
         grid = std::make_unique<myGridCtrl>();
         grid->Create(CreateParams{.style = kGridStyle,
-                                  .rect = RECT{10, 10, 1110, 310},
+                                  .rect = RECT{10, 10, 1590, 310},
                                   .parent = owner->Handle(),
                                   .id = 1003});
         grid->SetupQuoteGrid();
