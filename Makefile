@@ -4,9 +4,9 @@ JOBS ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build libgtest-dev libbenchmark-dev libssl-dev \
            qt6-base-dev libx11-dev clang libclang-rt-14-dev curl xvfb \
            nlohmann-json3-dev libsqlite3-dev sqlite3 at-spi2-core python3-pyatspi \
-           dbus
+           dbus librsvg2-bin appstream desktop-file-utils dpkg-dev file
 
-.PHONY: run demo test deps build test-asan test-tsan clean
+.PHONY: run demo test deps build test-asan test-tsan deb clean
 
 deps:
 	@./scripts/install-deps $(PACKAGES)
@@ -45,6 +45,12 @@ test-tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_http test_platform
 	cd build-tsan && export TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" && \
 	  ./tests/test_http --gtest_brief=1 && ./tests/test_platform --gtest_brief=1
+
+# The Debian package, brindle_<version>_<arch>.deb in the build folder, made
+# of what `cmake --install` installs (stripped), its dependencies worked out
+# by dpkg-shlibdeps.
+deb: build
+	cd $(BUILD) && rm -f brindle_*.deb && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

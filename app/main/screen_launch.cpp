@@ -16,17 +16,24 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The Qt build: in the build tree qt/brindle beside this program; installed,
-// libexec/brindle/brindle beside bin/. Same file name, so that it names
-// its settings as this program does.
+#ifndef BRINDLE_SCREEN_BUILD_DIR
+#define BRINDLE_SCREEN_BUILD_DIR "../libexec/brindle"
+#endif
+
+// The Qt build, found from this program's own file (never a folder fixed at
+// build time): installed, BRINDLE_SCREEN_BUILD_DIR from the folder of this
+// program (<prefix>/bin/brindle -> <prefix>/libexec/brindle/brindle, under
+// any prefix); in the build tree, qt/brindle beside it. Same file name, so
+// that it names its settings as this program does.
 std::vector<fs::path> ScreenBuilds()
 {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
-    return {self.parent_path() / "qt" / self.filename(),
-            self.parent_path().parent_path() / "libexec" / "brindle" / self.filename()};
+    const fs::path folder = self.parent_path();
+    return {(folder / BRINDLE_SCREEN_BUILD_DIR / self.filename()).lexically_normal(),
+            folder / "qt" / self.filename()};
 }
 
 } // namespace

@@ -11,5 +11,5 @@ std::shared_ptr<void> OpenScreen(char** /*argv*/, std::string& whyNot)
         whyNot = "no display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)";
         return nullptr;
     }
-    return std::make_shared<platform::qt::QtBackend>(std::string(kProgramName));
+    return std::make_shared<platform::qt::QtBackend>(std::string(kProgramName), BRINDLE_APP_ID);
 }

@@ -160,13 +160,18 @@ struct QtBackend::Parts
     QMetaObject::Connection focusConnection;
 };
 
-QtBackend::QtBackend(const std::string& programName) : parts(std::make_unique<Parts>(programName))
+QtBackend::QtBackend(const std::string& programName, const std::string& desktopEntry)
+    : parts(std::make_unique<Parts>(programName))
 {
     if (!QApplication::instance())
         parts->ownApp = std::make_unique<QApplication>(parts->argc, parts->argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(AppIcon());
-    QApplication::setDesktopFileName(QString::fromStdString(programName));
+    // The window class is the application's name (argv[0] only when this
+    // backend made the application).
+    QApplication::setApplicationName(QString::fromStdString(programName));
+    QApplication::setDesktopFileName(
+        QString::fromStdString(desktopEntry.empty() ? programName : desktopEntry));
     QtEventPump::Instance().Attach();
     ThreadQueue::ForCurrentThread()->SetPump(&QtEventPump::Instance());
     parts->mirror = std::make_unique<WindowMirror>();

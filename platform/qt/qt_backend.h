@@ -21,9 +21,11 @@ class QtBackend
 {
 public:
     // On the user-interface thread, before any window is created.
-    // `programName` names the program to the desktop: its window class and
-    // its desktop entry ("<programName>.desktop").
-    explicit QtBackend(const std::string& programName);
+    // `programName` names the program's windows to the desktop (their
+    // window class); `desktopEntry` is its desktop entry's file name without
+    // ".desktop" (programName when empty), by which desktops match the
+    // windows with the entry and its icon.
+    explicit QtBackend(const std::string& programName, const std::string& desktopEntry = {});
     ~QtBackend();
     QtBackend(const QtBackend&) = delete;
     QtBackend& operator=(const QtBackend&) = delete;

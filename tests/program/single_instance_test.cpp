@@ -2,6 +2,8 @@
 #include "app/brindle_app.h"
 #include "platform/process/single_instance.h"
 
+#include "program_probe.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,92 +11,31 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using program_testing::LockHeldElsewhere;
+using program_testing::WaitUntil;
 
-// A started copy of the program, killed at the end if still running.
-class Program
+// A started copy of the program (headless unless told otherwise).
+class Program : public testing_support::StartedProgram
 {
 public:
     Program(const std::filesystem::path& workDir, const std::filesystem::path& output,
             const char* option = "--headless")
+        : StartedProgram(BRINDLE_EXE,
+                         option ? std::vector<std::string>{option} : std::vector<std::string>{},
+                         workDir, output)
     {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        const char* argv[] = {BRINDLE_EXE, option, nullptr};
-        EXPECT_EQ(posix_spawn(&pid, BRINDLE_EXE, &actions, nullptr, const_cast<char* const*>(argv),
-                              environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_GT(Pid(), 0) << "the program did not start";
     }
-    ~Program()
-    {
-        if (pid > 0 && !exited)
-        {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-
-    // The exit status once the process has ended within `limit`.
-    std::optional<int> WaitExit(std::chrono::milliseconds limit)
-    {
-        const auto end = Clock::now() + limit;
-        while (Clock::now() < end)
-        {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-            {
-                exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
-    }
-
-    void Signal(int signal) { ::kill(pid, signal); }
-    pid_t Pid() const { return pid; }
-
-private:
-    pid_t pid = -1;
-    bool exited = false;
 };
-
-bool LockHeldElsewhere()
-{
-    platform::InstanceLock probe(kInstanceMutexName);
-    return !probe.Acquired() && probe.AlreadyExists();
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
 
 TEST(SingleInstance, SecondCopyEndsAtOnceWhileFirstRuns)
 {

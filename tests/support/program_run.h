@@ -3,8 +3,11 @@
 // environment (set what it needs with ScopedEnv first).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace testing_support
@@ -22,5 +25,27 @@ struct ProgramOutcome
 ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const std::filesystem::path& workDir,
                           const std::filesystem::path& outputDir);
+
+// A started copy of `program`, left running; killed at the end if it still
+// runs. Its standard output and error both go to `output`.
+class StartedProgram
+{
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workDir, const std::filesystem::path& output);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // The exit status (128 + the signal) once the process has ended within
+    // `limit`.
+    std::optional<int> WaitExit(std::chrono::milliseconds limit);
+    void Signal(int signal) const;
+    pid_t Pid() const { return pid; }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+};
 
 } // namespace testing_support
