@@ -137,6 +137,7 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     signalWindow.Create(platform::CreateParams{.parent = platform::HWND_MESSAGE});
     StartSignalWatcher(signals, signalWindow.Handle());
     theApp.options = options;
+    theApp.onScreen = screen != nullptr;
     theApp.InitInstance();
     return theApp.exitCode;
 }

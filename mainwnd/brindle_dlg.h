@@ -98,6 +98,10 @@ public:
     // received so far.
     void RefreshGrid();
 
+    // The first-start offer: asks, once, whether to enter an API key or add
+    // symbols now, stores that it was answered and opens what was chosen.
+    void OfferFirstSteps();
+
 private:
     // The close steps: symbol data (when any arrived), the placement, then
     // the dialog ends with the OK result.
@@ -105,7 +109,11 @@ private:
     void OnPortfolioChanged();
     void OnDataSourceChanged();
     void OnEditPortfolios();
-    void OnSetup();
+    // Runs Setup; with `focusId`, that control has the focus when it opens.
+    void OnSetup(int focusId = 0);
+    // What the grid says while the portfolio has no rows: it follows the
+    // chosen service's key.
+    void UpdateEmptyGridText();
     void OpenHelp();
     // Asks whether the running FinnHub batch may be abandoned; false on No.
     bool ConfirmFinnHubRestart();

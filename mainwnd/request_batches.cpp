@@ -2,6 +2,7 @@
 // slot each, watched by a batch time-out.
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/first_steps.h"
 #include "mainwnd/request_addresses.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/message_box.h"
@@ -90,7 +91,10 @@ void CBrindleDlg::OnPriceRefresh()
         CollectSymbols(avSymbols, avBatch.avSymbolCount);
     }
     if (avBatch.avSymbolCount == 0 && fhSymbolCount == 0)
+    {
+        statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
+    }
     if (source == 0)
         StartFinnHubQuotes();
     else if (source == 1)
@@ -110,7 +114,10 @@ void CBrindleDlg::On52WeekRefresh()
     fhSymbolCount = 0;
     CollectSymbols(fhSymbols, fhSymbolCount);
     if (fhSymbolCount == 0)
+    {
+        statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
+    }
     StartFinnHub52Week();
     GotoDlgCtrl(&portfolioCombo);
 }

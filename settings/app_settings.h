@@ -46,9 +46,16 @@ inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",
                                                                 u"TopSymb3"};
+// 1 once the first-start offer has had an answer.
+inline constexpr std::u16string_view kFirstRunDone = u"FirstRunDone";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
 } // namespace settings_names
+
+// An API key as pasted, without the blanks, tabs and line breaks around it
+// (web pages add no-break and zero-width spaces too); inside it nothing
+// changes.
+std::u16string TrimmedKey(std::u16string_view key);
 
 // Reads every setting from `store` in the order the program always has,
 // with the defaults for absent values and no range checks. The FinnHub
