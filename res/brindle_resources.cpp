@@ -94,7 +94,9 @@ DialogTemplate MainDialog()
             ComboBox(IDC_DATA_SOURCE_COMBO, 298, 37, 123, 12, kCombo),
             PushButton(IDC_PRICE_REFRESH, u"Price Refresh", 7, 52, 54, 12),
             PushButton(IDC_52W_REFRESH, u"52w Refresh", 87, 52, 57, 12),
-            LText(IDC_STATUS, u"Info", 302, 54, 114, 8),
+            // Wide enough for the longest status (a refresh with nothing to
+            // ask for says why), aligned under "Data Source:".
+            LText(IDC_STATUS, u"Info", 247, 54, 185, 8),
             Anchored(Control(IDC_QUOTE_GRID, std::string(kListViewClass), u"", 7, 68, 425, 83,
                              kListReport | kListSingleSelect | kListNoSortHeader | WS_BORDER |
                                  WS_VISIBLE | WS_TABSTOP),

@@ -114,6 +114,9 @@ TEST_F(FirstRunQtTest, FromAnEmptyFolderToQuotes)
         {Is<CSetUp>(),
          [&](Window& setup)
          {
+             // Made active as the window manager does.
+             QApplication::setActiveWindow(WidgetOf(setup.Handle()));
+             Settle();
              QWidget* keyField = Widget(setup, IDC_FH_APIKEY);
              EXPECT_EQ(QApplication::focusWidget(), keyField);
              QTest::keyClicks(keyField, "  fh-test-key  ");
