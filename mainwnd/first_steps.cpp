@@ -29,6 +29,8 @@ void CBrindleDlg::UpdateEmptyGridText()
 
 void CBrindleDlg::OfferFirstSteps()
 {
+    if (closing)
+        return;
     CFirstStepsDlg offer(Handle());
     const INT_PTR answer = offer.DoModal();
     // Any answer, "Not now" and the close box included, ends the offer.
