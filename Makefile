@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES = g++ cmake ninja-build libgtest-dev libbenchmark-dev libssl-dev \
            qt6-base-dev libx11-dev clang libclang-rt-14-dev curl xvfb \
-           nlohmann-json3-dev
+           nlohmann-json3-dev libsqlite3-dev sqlite3
 
 .PHONY: run demo test deps build test-asan test-tsan clean
 

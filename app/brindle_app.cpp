@@ -78,6 +78,8 @@ bool CBrindleApp::InitInstance()
         mainWindow = &dialog;
         dialog.DoModal();
         mainWindow = nullptr;
+        if (dialog.SymbolDataSaveFailed())
+            exitCode = kExitNotSaved;
     }
     return false;
 }

@@ -109,7 +109,7 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     if (!parsed.error.empty())
     {
         SayToUser(parsed.error);
-        std::fputs(std::string(UsageText()).c_str(), stderr);
+        std::fputs(UsageText().c_str(), stderr);
         return kExitUsage;
     }
     CommandLine options = parsed.options;
@@ -118,7 +118,7 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
         options.refresh = {RefreshKind::Quotes, RefreshKind::Index};
     if (options.help)
     {
-        std::fputs(std::string(UsageText()).c_str(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return kExitOk;
     }
     if (options.version)

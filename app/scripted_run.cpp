@@ -250,6 +250,7 @@ public:
         dialog->DoModal();
         if (app)
             app->mainWindow = nullptr;
+        const bool notSaved = dialog->SymbolDataSaveFailed();
         dialog.reset();
 
         if (!output.empty())
@@ -261,7 +262,9 @@ public:
                 return kExitFailed;
             }
         }
-        return Report();
+        const int reported = Report();
+        // The message box has named the file and the reason already.
+        return notSaved ? kExitNotSaved : reported;
     }
 
     void BeforeReply(const HttpRequest& request) override

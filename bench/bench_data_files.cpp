@@ -72,6 +72,12 @@ void Check(bool ok, const char* what)
         throw std::runtime_error(what);
 }
 
+void Check(const platform::SaveResult& saved, const char* what)
+{
+    if (!saved)
+        throw std::runtime_error(std::string(what) + ": " + saved.Describe());
+}
+
 // Runs /bin/cp as a process and waits for it.
 void CopyWithCpProcess(const char* from, const char* to)
 {

@@ -72,7 +72,7 @@ bool LoadTextLines(const std::filesystem::path& path, TextLines& lines)
     }
 }
 
-bool SaveTextLines(const std::filesystem::path& path, const TextLines& lines)
+platform::SaveResult SaveTextLines(const std::filesystem::path& path, const TextLines& lines)
 {
     return platform::ReplaceFileAtomically(path, JoinTextLines(lines));
 }

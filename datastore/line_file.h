@@ -7,6 +7,7 @@
 #pragma once
 
 #include "datastore/data_store.h"
+#include "platform/files/atomic_file.h"
 
 #include <filesystem>
 #include <string>
@@ -24,6 +25,6 @@ std::string JoinTextLines(const TextLines& lines);
 bool LoadTextLines(const std::filesystem::path& path, TextLines& lines);
 
 // Replaces `path` with the joined lines; a read-only file is replaced too.
-// False when the file could not be written whole; the old file then stays
+// A failure names its step and the system's error; the old file then stays
 // as it was. No lines make an empty file.
-bool SaveTextLines(const std::filesystem::path& path, const TextLines& lines);
+platform::SaveResult SaveTextLines(const std::filesystem::path& path, const TextLines& lines);

@@ -167,6 +167,10 @@ void HttpRequest::ReadResponseInfo()
     text.clear();
     if (requestHandle->QueryContentLength(text) && !text.empty())
         contentLength = LeadingNumber(text);
+    if (std::string value; requestHandle->QueryHeader("Retry-After", value))
+        retryAfter = std::move(value);
+    if (std::string value; requestHandle->QueryHeader("X-Ratelimit-Reset", value))
+        rateLimitReset = std::move(value);
 }
 
 std::shared_ptr<platform::WorkerThread> HttpRequest::StopWorker()

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform
@@ -73,6 +74,10 @@ public:
     std::u16string objectPath;   // path with query
     std::int32_t statusCode = 0; // user-interface thread only
     std::int32_t contentLength = 0;
+    // The headers a service names its wait with when it refuses a request
+    // for too many calls (429); nothing when absent.
+    std::optional<std::string> retryAfter;
+    std::optional<std::string> rateLimitReset;
     std::atomic<bool> readCompleted{false}; // set by the transfer thread before event 2
     inner::ReceiveBuffer receiveBuffer;
 

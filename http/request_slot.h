@@ -13,6 +13,7 @@ struct RequestSlot
     std::string body;           // the response body once the request has finished
     HttpRequestOptions options; // the request as handed to the engine
     std::string symbol;         // the symbol requested, as line bytes
+    int retries = 0;            // times the request went again after "too many requests"
 
     bool IsBusy() const { return requestId != 0; }
 
@@ -23,5 +24,6 @@ struct RequestSlot
         std::string().swap(body); // a large body gives its memory back
         symbol.clear();
         options.url.clear();
+        retries = 0;
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window_placement.h"
 #include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
@@ -24,6 +25,7 @@ constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/
 
 CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     : CDialogEx(IDD_BRINDLE_DIALOG), store(dataStore), settings(appSettings),
+      fhGate(nullptr, kFinnHubMarginMs), avGate(nullptr, kAlphaVantageMarginMs),
       icon(HICON{IDR_MAINFRAME})
 {
     LoadBrindleResources();
@@ -75,6 +77,8 @@ bool CBrindleDlg::OnInitDialog()
     LoadPortfolios(store);
     EnsureDefaultPortfolio(store);
     LoadSymbolData(store);
+    ApplyAllowances();
+    RestoreAlphaVantageDay();
 
     symbolDataDirty = false;
     statusLabel.SetWindowText(u"");
@@ -120,7 +124,14 @@ void CBrindleDlg::OnCancel()
 void CBrindleDlg::CloseMainWindow()
 {
     if (symbolDataDirty)
-        SaveSymbolData(store);
+    {
+        // The user hears of a failed save, which would lose the run's quotes
+        // unseen; the close goes on.
+        const SaveResult saved = SaveSymbolData(store);
+        symbolDataSaveFailed = !saved;
+        if (!saved)
+            AfxMessageBox(SymbolDataNotSavedMessage(saved), MB_OK | MB_ICONERROR);
+    }
 
     WINDOWPLACEMENT placement;
     if (GetWindowPlacement(Handle(), placement))
@@ -158,7 +169,8 @@ bool CBrindleDlg::OnHelpInfo(HELPINFO&)
 
 void CBrindleDlg::OpenHelp()
 {
-    ShellOpen(kHelpFileName); // a help file that cannot be opened says nothing
+    // Kept on purpose: a help file that cannot be opened gives no message box.
+    OpenOrTellOnStandardError(kHelpFileName);
 }
 
 void CBrindleDlg::OnTimer(UINT_PTR id)

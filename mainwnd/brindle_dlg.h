@@ -8,8 +8,10 @@
 #pragma once
 
 #include "datastore/data_store.h"
+#include "http/allowance_gate.h"
 #include "http/request_manager.h"
 #include "http/request_slot.h"
+#include "mainwnd/batch_state.h"
 #include "mainwnd/color_static.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
@@ -23,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,11 @@ public:
     static constexpr platform::UINT_PTR kFinnHubTimer = 43;
     static constexpr platform::UINT_PTR kAlphaVantageTimer = 42;
     static constexpr std::u16string_view kAlphaVantageRemaining = u"Working AV...    Remaining: ";
+    // Added to every window of a service's gate, so that requests which
+    // reach the service a little faster than the ones before them still
+    // keep to its allowance.
+    static constexpr std::uint64_t kFinnHubMarginMs = 100;
+    static constexpr std::uint64_t kAlphaVantageMarginMs = 15;
 
     using SymbolQueue = std::array<std::u16string, kQueueSize>;
     using Slots = std::array<RequestSlot, kSlotCount>;
@@ -80,19 +89,42 @@ public:
     const Slots& FinnHub52Slots() const { return fh52Slots; }
     const Slots& AlphaVantageSlots() const { return avSlots; }
     const std::array<RequestSlot, kIndexCount>& IndexSlots() const { return topSlots; }
-    bool FinnHubPending() const { return fhPending; }
-    bool FinnHubIssued() const { return fhIssued; }
-    bool AlphaVantageIssued() const { return avIssued; }
+    bool FinnHubPending() const { return fh.pending; }
+    bool FinnHubIssued() const { return fh.issued; }
+    bool AlphaVantageIssued() const { return av.issued; }
     bool FailuresSuppressed() const { return failuresSuppressed; }
     std::int32_t IndexPending() const { return topPending; }
     bool SymbolDataDirty() const { return symbolDataDirty; }
+    // The close tried to save symboldata.txt and failed.
+    bool SymbolDataSaveFailed() const { return symbolDataSaveFailed; }
     const myGridCtrl& QuoteGrid() const { return quoteGrid; }
     const AvBatchCounters& AlphaVantageBatch() const { return avBatch; }
     // A 52-week candle request of the running batch that was refused
     // (status 403) and whose symbol went, or waits to go, to the metric
-    // route; and whether any such symbol still waits for its pause.
+    // route; and whether any request waits to go again (a 52-week symbol
+    // for the metric route, or a request refused for too many calls).
     bool MovedToMetric(std::int32_t requestId) const;
-    bool MetricRequestsWaiting() const { return !fh52Waiting.empty(); }
+    bool MetricRequestsWaiting() const { return !fh.resends.waiting.empty(); }
+    bool ResendsWaiting() const
+    {
+        return !fh.resends.waiting.empty() || !av.resends.waiting.empty();
+    }
+
+    // How each batch went, symbol by symbol: the last batch of each kind.
+    enum class BatchKind
+    {
+        FinnHubQuotes,
+        FinnHub52Week,
+        AlphaVantage,
+        Index,
+    };
+    const BatchReport& Report(BatchKind kind) const
+    {
+        return reports[static_cast<std::size_t>(kind)];
+    }
+    // The allowance gates every request of a service goes through.
+    AllowanceGate& FinnHubGate() { return fhGate; }
+    AllowanceGate& AlphaVantageGate() { return avGate; }
 
     // Fills the grid again with the active portfolio and the quote data
     // received so far.
@@ -119,58 +151,127 @@ private:
     bool ConfirmFinnHubRestart();
     // Makes `slot` the request of `url` for `symbol`.
     void IssueRequest(RequestSlot& slot, std::u16string url, std::u16string_view symbol);
-    // A FinnHub quote or 52-week batch, issued into `slots`.
+    enum class Service
+    {
+        FinnHub,
+        AlphaVantage,
+    };
+    // IssueRequest for a call that the service's gate has let through:
+    // the call is counted first.
+    void SendRequest(Service service, RequestSlot& slot, std::u16string url,
+                     std::u16string_view symbol);
+
+    // A FinnHub quote or 52-week batch, issued into `slots`, in three steps.
     void IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek);
+    // Kills the time-out, frees the slots of the kind, empties the report.
+    void PrepareFinnHubBatch(Slots& slots, bool fiftyTwoWeek);
+    // Sends the queued symbols from the last one up, each after its pause
+    // and the allowance, into free slots; the symbols left when the slots
+    // ran out, or nothing when issuing had to stop.
+    std::optional<std::int32_t> SendFinnHubSymbols(Slots& slots, bool fiftyTwoWeek);
+    // Every symbol is out: reports the ones without a slot, sets the issued
+    // flag, the status and the time-out.
+    void FinishIssuingFinnHub(std::int32_t left, bool fiftyTwoWeek);
+    // The address of a FinnHub batch request for `symbol`.
+    std::u16string FinnHubBatchUrl(std::u16string_view symbol, bool fiftyTwoWeek) const;
     // The pause before each FinnHub request.
     std::uint32_t FinnHubPauseMs() const;
+    // The AlphaVantage batch's symbols, as SendFinnHubSymbols, and its end
+    // of issuing.
+    std::optional<std::int32_t> SendAlphaVantageSymbols(std::int32_t left);
+    void FinishIssuingAlphaVantage(std::int32_t left);
+
+    // The allowances. Waits for `pauseMs` and until the service's gate lets
+    // a call through, with the message loop running and the wait shown
+    // counting down; false when issuing has to stop meanwhile (closing, or
+    // `stopped` says so).
+    bool WaitForTurn(Service service, std::uint32_t pauseMs, const std::function<bool()>& stopped);
+    AllowanceGate& GateOf(Service service);
+    // Sets each gate's limits from the settings (they may change in Setup).
+    void ApplyAllowances();
+    // Counts an AlphaVantage call and keeps the day's count in the
+    // settings store.
+    void CountAlphaVantageCall();
+    void StoreAlphaVantageDay();
+    void RestoreAlphaVantageDay();
+    // Ends the AlphaVantage batch because the day's calls are spent.
+    void EndAlphaVantageForTheDay();
+    std::u16string AlphaVantageDaySpentNotice();
+
+    // Sends the service's waiting requests again, each after the pause and
+    // the allowance; false when the window is closing.
+    bool SendResends(Service service, std::uint32_t pauseMs);
+    ResendQueue& ResendsOf(Service service)
+    {
+        return service == Service::FinnHub ? fh.resends : av.resends;
+    }
+    // Queues a request for its slot again and sends it at once when no
+    // loop is issuing.
+    void QueueResend(Service service, RequestSlot& slot, std::u16string url, int retries);
+    // A 429: the request goes again after the wait the reply named, at most
+    // three times. True when the reply was taken so.
+    bool RetryLater(const HttpRequest& request);
+    // A 401 from FinnHub: one message, and the batch that met it ends.
+    bool FinnHubKeyRefused(const HttpRequest& request);
+
     void OnFinnHubTimeout();
     void OnAlphaVantageTimeout();
     // A 52-week candle request refused with 403 (keys without candle
     // access): the symbol is asked of the metric route in the same slot,
     // after its pause. True when the reply was taken so.
     bool FallBackToMetric(const HttpRequest& request);
-    // Issues the waiting metric requests, each after the pause; false when
-    // issuing has to stop (closing, Cancel in a failure message).
-    bool IssueWaitingMetricRequests(std::uint32_t pause, std::uint32_t cancelsBefore);
-    // Frees the slots of metric requests that will not go out.
-    void DropWaitingMetricRequests();
+    // The kind of slot that holds `requestId`, searched as replies are.
+    RequestSlot* FindRequestSlot(std::int32_t requestId, BatchKind& kind);
+    Service ServiceOf(BatchKind kind) const;
+    BatchReport& ReportOf(BatchKind kind) { return reports[static_cast<std::size_t>(kind)]; }
+    // Marks the report entry of a finished reply.
+    void NoteReply(BatchKind kind, std::int32_t requestId, SymbolOutcome outcome,
+                   std::int32_t status = 0);
     void OnRequestFailed(const HttpRequest& request);
+    // Cancel in a failure message: frees the slots of the batches whose
+    // time-out is enabled and the index slots, and stops their issuing.
+    void CancelRemainingRequests();
+    // Every symbol of the report not yet answered is given up for `reason`.
+    void AbandonReport(BatchKind kind, SkipReason reason);
+    // Whether the symbol's stored line holds data: its quote time is not
+    // `noDataTime` ("0" for a quote, "0b" for a 52-week reply, which also
+    // needs its year's high).
+    bool HoldsQuoteData(const std::string& symbol, std::string_view noDataTime) const;
     void FinishGridReply(Slots& slots, std::u16string_view remainingFormat, bool finnHub);
     void FinishIndexReply(RequestSlot& slot);
     void SetStatusTime(std::u16string_view prefix = {});
+    // The text of a wait for a service's allowance, each time it changes
+    // (about once a second), and an empty text when the wait is over.
+    virtual void OnAllowanceWait(std::u16string_view text);
     ErrorDisplay Display() const;
     std::int32_t TopSource() const;
 
     DataStore& store;
     AppSettings& settings;
 
-    // Request state.
-    std::int32_t fhSymbolCount = 0;
+    // Request state: the queues and slots, and what each service's batch
+    // is doing (batch_state.h shows its states and moves).
     SymbolQueue fhSymbols;
     Slots fhQuoteSlots;
     Slots fh52Slots;
-    bool fhPending = false;
+    FinnHubBatchState fh;
     AvBatchCounters avBatch; // avSymbolCount, avErrorCount, avErrorText
     std::array<RequestSlot, kIndexCount> topSlots;
     Slots avSlots;
+    AlphaVantageBatchState av;
+    // Set by Cancel in a failure message: later failures of any batch are
+    // dropped until a batch ends or an index reply succeeds.
     bool failuresSuppressed = false;
-    bool avIssued = false;
-    bool fhIssued = false;
     bool closing = false;
     SymbolQueue avSymbols;
-
-    // The 52-week batch on the metric route.
-    struct WaitingMetricRequest
-    {
-        std::size_t slot = 0;
-        std::int32_t refusedId = 0; // the candle request's id, which the slot keeps meanwhile
-    };
-    std::deque<WaitingMetricRequest> fh52Waiting;
-    std::vector<std::int32_t> fh52Moved; // ids of the batch's refused candle requests
-    bool fh52UseMetric = false; // the batch met a 403: its other symbols go to the metric route
-    bool fh52Issuing = false;   // a loop issuing 52-week requests runs, and takes waiting ones
+    std::uint32_t indexStops = 0; // raised when the index slots are freed
+    std::array<BatchReport, 4> reports;
+    AllowanceGate fhGate;
+    AllowanceGate avGate;
+    std::u16string allowanceText; // the wait shown in the status line, while one runs
 
     bool symbolDataDirty = false;
+    bool symbolDataSaveFailed = false;
     platform::HICON icon;
     myGridCtrl quoteGrid;
     platform::CComboBox dataSourceCombo;
@@ -183,7 +284,4 @@ private:
 
     // Index requests of the last refresh not yet answered.
     std::int32_t topPending = 0;
-    // Cancels given in failure messages; an issuing loop stops when one
-    // comes during its pauses.
-    std::uint32_t cancelCount = 0;
 };

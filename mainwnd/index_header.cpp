@@ -104,17 +104,46 @@ void CBrindleDlg::StartIndexQuotes()
     }
     requestTimeLabel.SetWindowText(u"Working..");
     topPending = 0;
+    BatchReport& report = ReportOf(BatchKind::Index);
+    report.Start({});
+    const Service service = source == 1 ? Service::AlphaVantage : Service::FinnHub;
+    if (service == Service::FinnHub)
+        fh.keyRefused = false;
+    // Every box to ask for counts at once, as the header has always
+    // counted, even when the allowance makes a request wait.
+    std::array<bool, kIndexCount> wanted{};
     for (int i = 0; i < kIndexCount; ++i)
     {
+        // Nothing to ask, or an earlier request still unanswered.
+        wanted[i] = !IsBlank(settings.topSymbols[static_cast<size_t>(i)]) &&
+                    !topSlots[static_cast<size_t>(i)].IsBusy();
+        topPending += wanted[i] ? 1 : 0;
+    }
+    const std::uint32_t stopsBefore = indexStops;
+    for (int i = 0; i < kIndexCount; ++i)
+    {
+        if (!wanted[i])
+            continue;
         const std::u16string& symbol = settings.topSymbols[static_cast<size_t>(i)];
         RequestSlot& slot = topSlots[static_cast<size_t>(i)];
-        if (IsBlank(symbol) || slot.IsBusy())
-            continue; // nothing to ask, or an earlier request still unanswered
-        ++topPending;
-        IssueRequest(slot,
-                     source == 1 ? AlphaVantageDailyUrl(symbol, settings.avApiKey)
-                                 : FinnHubQuoteUrl(symbol, settings.fhApiKey),
-                     symbol);
+        // No pause, but the service's allowance: a wait only when it is spent.
+        if (!WaitForTurn(service, 0, [&] { return indexStops != stopsBefore; }))
+            return;
+        if (slot.IsBusy())
+        {
+            --topPending;
+            continue;
+        }
+        if (service == Service::AlphaVantage && !avGate.DayAllows())
+        {
+            AfxMessageBox(AlphaVantageDaySpentNotice());
+            return;
+        }
+        SendRequest(service, slot,
+                    source == 1 ? AlphaVantageDailyUrl(symbol, settings.avApiKey)
+                                : FinnHubQuoteUrl(symbol, settings.fhApiKey),
+                    symbol);
+        report.Add(slot.symbol, slot.requestId);
     }
 }
 

@@ -111,3 +111,16 @@ std::u16string AlphaVantageKeyBlankMessage()
     return u"AlphaVantage API Key is Blank.  (use Setup)\n\nGet your Free Key at:\n" +
            std::u16string(kAlphaVantageKeyPage);
 }
+
+std::u16string FinnHubKeyRefusedMessage()
+{
+    return u"FinnHub refused the API key (401 Unauthorized).  (check it in Setup)\n\n"
+           u"Get your Free Key at:\nhttps://" +
+           std::u16string(kFinnHubSignUp);
+}
+
+bool IsFinnHubUrl(std::u16string_view url)
+{
+    return url.starts_with(kFinnHubHost) &&
+           (url.size() == kFinnHubHost.size() || url[kFinnHubHost.size()] == u'/');
+}

@@ -46,3 +46,11 @@ CandleRange FiftyTwoWeekRange(std::time_t now);
 // The index header's FinnHub message writes the address with its scheme.
 std::u16string FinnHubKeyBlankMessage(bool withScheme);
 std::u16string AlphaVantageKeyBlankMessage();
+// FinnHub refused the key (401): where to check it and where to get one.
+std::u16string FinnHubKeyRefusedMessage();
+// Added to a failure for an index symbol ("^DJI") that a free key may not
+// ask for (403).
+inline constexpr std::u16string_view kIndexSymbolsNeedAPlan =
+    u"Index symbols such as ^DJI need a paid FinnHub plan; the funds DIA, SPY and QQQ "
+    u"follow the same indexes and work as Setup's index symbols.";
+bool IsFinnHubUrl(std::u16string_view url);

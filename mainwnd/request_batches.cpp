@@ -1,16 +1,17 @@
-// Quote batches: the symbols of the grid become paced HTTP requests, one
-// slot each, watched by a batch time-out.
+// Quote batches: the symbols of the grid become HTTP requests, one slot
+// each, paced, kept within the service's allowance and watched by a batch
+// time-out.
 #include "mainwnd/brindle_dlg.h"
 
 #include "mainwnd/first_steps.h"
 #include "mainwnd/request_addresses.h"
+#include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
 #include "portfolio/portfolio_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 using namespace platform;
@@ -29,6 +30,15 @@ std::u16string WithCount(std::u16string_view text, int count)
 std::uint32_t PauseMs(std::int32_t setting)
 {
     return static_cast<std::uint32_t>(std::max(setting, 0));
+}
+
+// The first `count` symbols of a queue, as line bytes.
+std::vector<std::string> Queued(const CBrindleDlg::SymbolQueue& queue, std::int32_t count)
+{
+    std::vector<std::string> symbols;
+    for (std::int32_t i = 0; i < count; ++i)
+        symbols.push_back(NarrowText(queue[static_cast<std::size_t>(i)]));
+    return symbols;
 }
 
 // Sets a flag for as long as it lives, then gives it back its old value.
@@ -64,14 +74,14 @@ void CBrindleDlg::CollectSymbols(SymbolQueue& queue, std::int32_t& count)
 
 bool CBrindleDlg::ConfirmFinnHubRestart()
 {
-    if (!fhPending)
+    if (!fh.pending)
         return true;
     if (AfxMessageBox(u"Previous requests are still processing.\nThose will be canceled.\n\n"
                       u"Continue with new request?",
                       MB_YESNO | MB_ICONQUESTION) == IDNO)
         return false;
     KillTimer(Handle(), kFinnHubTimer);
-    fhPending = false;
+    fh.pending = false;
     return true;
 }
 
@@ -82,15 +92,15 @@ void CBrindleDlg::OnPriceRefresh()
     {
         if (!ConfirmFinnHubRestart())
             return;
-        fhSymbolCount = 0;
-        CollectSymbols(fhSymbols, fhSymbolCount);
+        fh.symbolCount = 0;
+        CollectSymbols(fhSymbols, fh.symbolCount);
     }
     else
     {
         avBatch.avSymbolCount = 0;
         CollectSymbols(avSymbols, avBatch.avSymbolCount);
     }
-    if (avBatch.avSymbolCount == 0 && fhSymbolCount == 0)
+    if (avBatch.avSymbolCount == 0 && fh.symbolCount == 0)
     {
         statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
@@ -111,9 +121,9 @@ void CBrindleDlg::On52WeekRefresh()
     }
     if (!ConfirmFinnHubRestart())
         return;
-    fhSymbolCount = 0;
-    CollectSymbols(fhSymbols, fhSymbolCount);
-    if (fhSymbolCount == 0)
+    fh.symbolCount = 0;
+    CollectSymbols(fhSymbols, fh.symbolCount);
+    if (fh.symbolCount == 0)
     {
         statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
@@ -126,12 +136,14 @@ void CBrindleDlg::ResetFinnHubSlots()
 {
     for (RequestSlot& slot : fhQuoteSlots)
         slot.Free();
+    fh.resends.Drop(fhQuoteSlots);
 }
 
 void CBrindleDlg::ResetAlphaVantageSlots()
 {
     for (RequestSlot& slot : avSlots)
         slot.Free();
+    av.resends.Drop(avSlots);
 }
 
 int CBrindleDlg::CountBusySlots(const Slots& slots)
@@ -146,6 +158,16 @@ void CBrindleDlg::IssueRequest(RequestSlot& slot, std::u16string url, std::u16st
     slot.symbol = NarrowText(symbol);
     slot.requestId = AddRequest(slot.options);
     slot.body.clear();
+}
+
+void CBrindleDlg::SendRequest(Service service, RequestSlot& slot, std::u16string url,
+                              std::u16string_view symbol)
+{
+    if (service == Service::AlphaVantage)
+        CountAlphaVantageCall();
+    else
+        fhGate.Record();
+    IssueRequest(slot, std::move(url), symbol);
 }
 
 void CBrindleDlg::StartFinnHubQuotes()
@@ -170,77 +192,102 @@ void CBrindleDlg::IssueFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
         AfxMessageBox(FinnHubKeyBlankMessage(false));
         return;
     }
+    PrepareFinnHubBatch(slots, fiftyTwoWeek);
+    if (fh.symbolCount == 0)
+        return; // the status text stays
+    if (const std::optional<std::int32_t> left = SendFinnHubSymbols(slots, fiftyTwoWeek))
+        FinishIssuingFinnHub(*left, fiftyTwoWeek);
+}
+
+void CBrindleDlg::PrepareFinnHubBatch(Slots& slots, bool fiftyTwoWeek)
+{
     if (settings.fhWaitSecs != 0)
     {
         KillTimer(Handle(), kFinnHubTimer);
-        fhPending = false;
+        fh.pending = false;
     }
-    const CandleRange range =
-        fiftyTwoWeek ? FiftyTwoWeekRange(CurrentClock().WallTime()) : CandleRange{};
-    for (RequestSlot& slot : slots)
-        slot.Free();
     if (fiftyTwoWeek)
     {
-        fh52Waiting.clear();
-        fh52Moved.clear();
-        fh52UseMetric = false;
+        const CandleRange range = FiftyTwoWeekRange(CurrentClock().WallTime());
+        fh.candleFrom = range.from;
+        fh.candleTo = range.to;
+        fh.useMetric = false;
+        fh.movedToMetric.clear();
     }
-    fhIssued = false;
+    for (RequestSlot& slot : slots)
+        slot.Free();
+    fh.resends.Drop(slots);
+    fh.issued = false;
+    fh.keyRefused = false;
+    ReportOf(fiftyTwoWeek ? BatchKind::FinnHub52Week : BatchKind::FinnHubQuotes)
+        .Start(Queued(fhSymbols, fh.symbolCount));
     statusLabel.SetWindowText(u"Working... Pacing Requests");
+}
 
-    std::int32_t left = fhSymbolCount;
-    if (left == 0)
-        return;
+std::u16string CBrindleDlg::FinnHubBatchUrl(std::u16string_view symbol, bool fiftyTwoWeek) const
+{
+    if (!fiftyTwoWeek)
+        return FinnHubQuoteUrl(symbol, settings.fhApiKey);
+    if (fh.useMetric)
+        return FinnHubMetricUrl(symbol, settings.fhApiKey);
+    return FinnHubCandleUrl(symbol, settings.fhApiKey, fh.candleFrom, fh.candleTo);
+}
+
+std::optional<std::int32_t> CBrindleDlg::SendFinnHubSymbols(Slots& slots, bool fiftyTwoWeek)
+{
+    BatchReport& report =
+        ReportOf(fiftyTwoWeek ? BatchKind::FinnHub52Week : BatchKind::FinnHubQuotes);
+    const std::uint32_t& stops = fiftyTwoWeek ? fh.weekStops : fh.quoteStops;
+    const std::uint32_t stopsBefore = stops;
+    const auto stopped = [&] { return stops != stopsBefore; };
     const std::uint32_t pause = FinnHubPauseMs();
-    const std::uint32_t cancelsBefore = cancelCount;
-    // While this loop runs, symbols refused candles wait for it.
-    std::optional<RaisedFlag> issuing52;
-    if (fiftyTwoWeek)
-        issuing52.emplace(fh52Issuing);
+    // While this loop runs, requests that have to go again wait for it.
+    const RaisedFlag sendingResends(fh.resends.sending);
+
+    std::int32_t left = fh.symbolCount;
     for (RequestSlot& slot : slots)
     {
         if (closing)
-            return;
+            return std::nullopt;
         if (slot.IsBusy())
             continue;
-        // Symbols refused candles go first, each after its own pause.
-        if (fiftyTwoWeek)
-        {
-            if (!IssueWaitingMetricRequests(pause, cancelsBefore))
-                return;
-            if (slot.IsBusy())
-                continue; // taken by a newer batch during those pauses
-        }
+        // Requests that go again come first, each after its own pause.
+        if (!SendResends(Service::FinnHub, pause) || stopped())
+            return std::nullopt;
+        if (slot.IsBusy())
+            continue; // taken by a newer batch during those pauses
         --left;
         const std::u16string symbol = fhSymbols[static_cast<size_t>(left)];
-        WaitWithMessagePump(pause);
-        // Cancel in a failure message during the pause: nothing more goes out.
-        if (cancelCount != cancelsBefore)
-            return;
-        std::u16string url;
-        if (!fiftyTwoWeek)
-            url = FinnHubQuoteUrl(symbol, settings.fhApiKey);
-        else if (fh52UseMetric)
-            url = FinnHubMetricUrl(symbol, settings.fhApiKey);
-        else
-            url = FinnHubCandleUrl(symbol, settings.fhApiKey, range.from, range.to);
-        IssueRequest(slot, std::move(url), symbol);
+        // Cancel in a failure message during the wait: nothing more goes out.
+        if (!WaitForTurn(Service::FinnHub, pause, stopped))
+            return std::nullopt;
+        SendRequest(Service::FinnHub, slot, FinnHubBatchUrl(symbol, fiftyTwoWeek), symbol);
+        report.Sent(static_cast<std::size_t>(left), slot.requestId);
         if (left == 0)
             break;
     }
-    if (fiftyTwoWeek && !IssueWaitingMetricRequests(pause, cancelsBefore))
-        return;
+    if (!SendResends(Service::FinnHub, pause) || stopped())
+        return std::nullopt;
+    return left;
+}
+
+void CBrindleDlg::FinishIssuingFinnHub(std::int32_t left, bool fiftyTwoWeek)
+{
     if (left > 0)
+    {
+        ReportOf(fiftyTwoWeek ? BatchKind::FinnHub52Week : BatchKind::FinnHubQuotes)
+            .Move(SymbolOutcome::Queued, SymbolOutcome::Skipped, SkipReason::NoSlot);
         AfxMessageBox(WithCount(fiftyTwoWeek
                                     ? u"No Available FH 52w slots for Request.  cnt left:  "
                                     : u"No Available FH slots for Request.  cnt left:  ",
                                 left));
-    fhIssued = true;
+    }
+    fh.issued = true;
     statusLabel.SetWindowText(fiftyTwoWeek ? u"Working FH 52w..." : u"Working FH...");
     if (settings.fhWaitSecs != 0)
     {
         SetTimer(Handle(), kFinnHubTimer, static_cast<UINT>(settings.avWaitSecs) * 1000u);
-        fhPending = true;
+        fh.pending = true;
     }
 }
 
@@ -254,44 +301,72 @@ void CBrindleDlg::StartAlphaVantage()
     if (settings.avWaitSecs != 0)
         KillTimer(Handle(), kAlphaVantageTimer);
     ResetAlphaVantageSlots();
-    avIssued = false;
+    av.issued = false;
     avBatch.avAllowanceSpent = false;
+    ReportOf(BatchKind::AlphaVantage).Start(Queued(avSymbols, avBatch.avSymbolCount));
     statusLabel.SetWindowText(u"Working... Pacing Requests");
 
     std::int32_t left = avBatch.avSymbolCount;
     if (left == 0)
         return;
+    if (const std::optional<std::int32_t> unsent = SendAlphaVantageSymbols(left))
+        FinishIssuingAlphaVantage(*unsent);
+}
+
+std::optional<std::int32_t> CBrindleDlg::SendAlphaVantageSymbols(std::int32_t left)
+{
+    BatchReport& report = ReportOf(BatchKind::AlphaVantage);
+    const std::uint32_t stopsBefore = av.stops;
+    // A newer batch started during a wait has issued all of its own.
+    const auto stopped = [&] { return av.stops != stopsBefore || av.issued; };
     const std::uint32_t pause = PauseMs(settings.avPacingMs);
-    const std::uint32_t cancelsBefore = cancelCount;
+    const RaisedFlag sendingResends(av.resends.sending);
     for (RequestSlot& slot : avSlots)
     {
-        // A newer batch started during a pause has issued all of its own.
-        if (closing || avIssued)
-            return;
+        if (closing || av.issued)
+            return std::nullopt;
+        if (slot.IsBusy())
+            continue;
+        if (!SendResends(Service::AlphaVantage, pause) || stopped())
+            return std::nullopt;
         if (slot.IsBusy())
             continue;
         --left;
         const std::u16string symbol = avSymbols[static_cast<size_t>(left)];
-        if (pause != 0)
-            WaitWithMessagePump(pause);
-        // Cancel in a failure message during the pause: nothing more goes out.
-        if (cancelCount != cancelsBefore)
-            return;
-        // The service said the key's allowance is spent: the rest would get
-        // the same answer. The batch ends here.
-        if (avBatch.avAllowanceSpent)
+        if (!avGate.DayAllows())
         {
-            avIssued = true;
-            FinishGridReply(avSlots, kAlphaVantageRemaining, false);
-            return;
+            EndAlphaVantageForTheDay();
+            return std::nullopt;
         }
-        IssueRequest(slot, AlphaVantageDailyUrl(symbol, settings.avApiKey), symbol);
+        if (!WaitForTurn(Service::AlphaVantage, pause, stopped))
+            return std::nullopt;
+        // The service said the key's allowance is spent, or today's count
+        // is: the rest would get the same answer. The batch ends here.
+        if (avBatch.avAllowanceSpent || !avGate.DayAllows())
+        {
+            EndAlphaVantageForTheDay();
+            return std::nullopt;
+        }
+        SendRequest(Service::AlphaVantage, slot, AlphaVantageDailyUrl(symbol, settings.avApiKey),
+                    symbol);
+        report.Sent(static_cast<std::size_t>(left), slot.requestId);
         if (left == 0)
             break;
     }
+    if (!SendResends(Service::AlphaVantage, pause) || stopped())
+        return std::nullopt;
+    return left;
+}
+
+void CBrindleDlg::FinishIssuingAlphaVantage(std::int32_t left)
+{
     if (left > 0)
+    {
+        ReportOf(BatchKind::AlphaVantage)
+            .Move(SymbolOutcome::Queued, SymbolOutcome::Skipped, SkipReason::NoSlot);
         AfxMessageBox(WithCount(u"No Available AV slots for Request.  cnt left:  ", left));
-    avIssued = true;
+    }
+    av.issued = true;
     statusLabel.SetWindowText(u"Working AV...");
     if (settings.avWaitSecs != 0)
         SetTimer(Handle(), kAlphaVantageTimer, static_cast<UINT>(settings.avWaitSecs) * 1000u);

@@ -384,6 +384,6 @@ void CFolioEditDlg::OnCancel()
 
 bool CFolioEditDlg::OnHelpInfo(HELPINFO&)
 {
-    ShellOpen(kHelpFileName);
+    OpenOrTellOnStandardError(kHelpFileName); // no message box, as in the main window
     return true;
 }

@@ -15,7 +15,7 @@ void EnsureDefaultPortfolio(DataStore& store)
 
 bool SavePortfolios(const DataStore& store)
 {
-    return SaveTextLines(kPortfolioFileName, store.folioLines);
+    return static_cast<bool>(SaveTextLines(kPortfolioFileName, store.folioLines));
 }
 
 std::optional<std::string> FolioNameOf(std::string_view line)

@@ -68,10 +68,11 @@ std::string FH_QuoteToRecord(std::string_view body, std::time_t now)
     return JoinRecord(fields);
 }
 
-void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+bool Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                       std::time_t now)
 {
-    if (std::optional<std::string> line = QuoteLineOf(slot, now))
+    std::optional<std::string> line = QuoteLineOf(slot, now);
+    if (line)
     {
         MergeSymbolLine(store, std::move(*line));
     }
@@ -82,14 +83,19 @@ void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& d
                                 BodyForMessage(slot.body));
     }
     slot.Free();
+    return line.has_value();
 }
 
-void Parse_FH_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+bool Parse_FH_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                   std::time_t now)
 {
     if (std::optional<std::string> line = QuoteLineOf(slot, now))
+    {
         store.resultLines.push_back(std::move(*line));
-    else if (display.showErrors)
+        return true;
+    }
+    if (display.showErrors)
         platform::AfxMessageBox(u"Bad Return from FinnHub.\n\nSymbol:  " +
                                 platform::DecodeAnsi(slot.symbol));
+    return false;
 }

@@ -19,11 +19,13 @@
 std::string FH_QuoteToRecord(std::string_view body, std::time_t now);
 
 // A quote for the grid: merges the symbol's line into symbolLines, or shows
-// the data error when ShowErrors is on; then frees the slot.
-void Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+// the data error when ShowErrors is on; then frees the slot. True when the
+// reply gave a quote line.
+bool Parse_FH_OneGrid(RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                       std::time_t now);
 
 // A quote for the index header: appends the line to resultLines, or shows
-// the bad return when ShowErrors is on. The slot stays as it is.
-void Parse_FH_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
+// the bad return when ShowErrors is on. The slot stays as it is. True when
+// a line was appended.
+bool Parse_FH_Top(const RequestSlot& slot, DataStore& store, const ErrorDisplay& display,
                   std::time_t now);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -75,9 +77,21 @@ bool LoadSymbolData(DataStore& store)
     return LoadTextLines(kSymbolDataFileName, store.symbolLines);
 }
 
-bool SaveSymbolData(const DataStore& store)
+platform::SaveResult SaveSymbolData(const DataStore& store)
 {
     return SaveTextLines(kSymbolDataFileName, store.symbolLines);
+}
+
+std::u16string SymbolDataNotSavedMessage(const platform::SaveResult& saved)
+{
+    std::error_code ignored;
+    const std::string path =
+        std::filesystem::absolute(std::filesystem::path(kSymbolDataFileName), ignored).string();
+    const std::string text =
+        "Unable to save the quote data to " + path + ": " + saved.ErrorText() + " (" +
+        std::string(platform::SaveStepName(saved.failedStep.value_or(platform::SaveStep::write))) +
+        ").\nThe quotes received since the start are not kept.";
+    return platform::Utf8ToUtf16(text).value_or(platform::DecodeAnsi(text));
 }
 
 std::size_t FirstLineOfKey(const TextLines& lines, std::string_view key)

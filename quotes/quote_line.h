@@ -5,6 +5,7 @@
 #pragma once
 
 #include "datastore/data_store.h"
+#include "platform/files/atomic_file.h"
 
 #include <array>
 #include <cstddef>
@@ -46,8 +47,13 @@ std::string_view SymbolKeyOf(std::string_view line);
 // when the file is missing, empty or unreadable.
 bool LoadSymbolData(DataStore& store);
 
-// Writes symbolLines to symboldata.txt; true when all of it was written.
-bool SaveSymbolData(const DataStore& store);
+// Writes symbolLines to symboldata.txt; done when all of it was written,
+// else the step that failed and the system's error.
+platform::SaveResult SaveSymbolData(const DataStore& store);
+
+// What the user is told of a failed save of symboldata.txt: the file, with
+// its folder, and the system's reason.
+std::u16string SymbolDataNotSavedMessage(const platform::SaveResult& saved);
 
 // A symbol's stored line is the first line that begins with its key (the
 // symbol followed by "|", byte for byte, case-sensitive); later lines of

@@ -110,7 +110,7 @@ DialogTemplate SetupDialog()
         .id = IDD_SETUP,
         .caption = u"Setup",
         .width = 325,
-        .height = 169,
+        .height = 221,
         .style = kModalDialog,
         .controls = {
             GroupBox(u" API Keys: ", 7, 6, 174, 84),
@@ -139,8 +139,15 @@ DialogTemplate SetupDialog()
             EditText(IDC_TOP_SYMBOL_1, 97, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_2, 136, 138, 30, 14),
             EditText(IDC_TOP_SYMBOL_3, 175, 138, 30, 14),
-            PushButton(IDCANCEL, u"Cancel", 243, 148, 36, 14),
-            DefPushButton(IDOK, u"OK", 282, 148, 36, 14),
+            // How often the services may be called; a label's mnemonic
+            // reaches the edit after it.
+            GroupBox(u" Allowances: ", 7, 160, 311, 36),
+            LText(IDC_STATIC, u"&FinnHub calls a minute\n(0 = no limit)", 19, 172, 88, 18),
+            EditText(IDC_FH_PER_MINUTE, 108, 174, 30, 14),
+            LText(IDC_STATIC, u"&AlphaVantage calls a day\n(0 = no limit)", 168, 172, 96, 18),
+            EditText(IDC_AV_PER_DAY, 266, 174, 30, 14),
+            PushButton(IDCANCEL, u"Cancel", 243, 201, 36, 14),
+            DefPushButton(IDOK, u"OK", 282, 201, 36, 14),
         }};
 }
 

@@ -53,6 +53,8 @@ inline constexpr int IDC_TOP_SOURCE = 1030;
 inline constexpr int IDC_TOP_SYMBOL_1 = 1031;
 inline constexpr int IDC_TOP_SYMBOL_2 = 1034;
 inline constexpr int IDC_TOP_SYMBOL_3 = 1035;
+inline constexpr int IDC_FH_PER_MINUTE = 1036;
+inline constexpr int IDC_AV_PER_DAY = 1037;
 
 // Portfolio Config dialog (132).
 inline constexpr int IDC_FOLIO_LIST = 1003;

@@ -23,6 +23,8 @@ AppSettings ReadAppSettings(const platform::ProfileStore& store)
     s.topSource = number(kTopSrcKey, 0);
     for (size_t i = 0; i < s.topSymbols.size(); ++i)
         s.topSymbols[i] = text(kTopSymb[i]);
+    s.fhPerMinute = number(kFhPerMinute, kDefaultFhPerMinute);
+    s.avPerDay = number(kAvPerDay, kDefaultAvPerDay);
     return s;
 }
 

@@ -28,6 +28,10 @@ struct AppSettings
     std::int32_t fhPacingMs = 0; // start-up copy of avPacingMs
     std::int32_t topSource = 0;
     std::array<std::u16string, 3> topSymbols;
+    // How many calls the services allow: FinnHub in any rolling minute,
+    // AlphaVantage in a UTC day; 0 means no limit.
+    std::int32_t fhPerMinute = 0;
+    std::int32_t avPerDay = 0;
 };
 
 namespace settings_names
@@ -46,6 +50,13 @@ inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",
                                                                 u"TopSymb3"};
+inline constexpr std::u16string_view kFhPerMinute = u"FH_PerMinute";
+inline constexpr std::u16string_view kAvPerDay = u"AV_PerDay";
+// AlphaVantage calls made on one UTC day (yyyymmdd), kept across runs.
+inline constexpr std::u16string_view kAvCallsDay = u"AV_CallsDay";
+inline constexpr std::u16string_view kAvCallsToday = u"AV_CallsToday";
+inline constexpr int kDefaultFhPerMinute = 60;
+inline constexpr int kDefaultAvPerDay = 25;
 // 1 once the first-start offer has had an answer.
 inline constexpr std::u16string_view kFirstRunDone = u"FirstRunDone";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";

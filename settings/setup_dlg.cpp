@@ -1,7 +1,7 @@
 #include "settings/setup_dlg.h"
 
 #include "platform/profile/profile_store.h"
-#include "platform/text/case_fold.h"
+#include "platform/text/code_page.h"
 #include "platform/ui/combo_box.h"
 #include "res/resource.h"
 
@@ -11,6 +11,7 @@ namespace
 {
 constexpr int kMaxWaitSecs = 600;
 constexpr int kMaxPacingMs = 6000;
+constexpr int kMaxAllowance = 10000;
 constexpr std::array<int, 3> kSymbolEdits = {IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2, IDC_TOP_SYMBOL_3};
 } // namespace
 
@@ -51,6 +52,10 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     for (size_t i = 0; i < kSymbolEdits.size(); ++i)
         DDX_Text(dx, kSymbolEdits[i], topSymbols[i]);
     DDX_CBIndex(dx, IDC_TOP_SOURCE, topSource);
+    DDX_Text(dx, IDC_FH_PER_MINUTE, fhPerMinute);
+    DDV_MinMaxInt(dx, fhPerMinute, 0, kMaxAllowance);
+    DDX_Text(dx, IDC_AV_PER_DAY, avPerDay);
+    DDV_MinMaxInt(dx, avPerDay, 0, kMaxAllowance);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -67,6 +72,8 @@ bool CSetUp::ExchangeSettings(bool save)
         keepRecent = settings.keepRecent;
         topSymbols = settings.topSymbols;
         topSource = settings.topSource;
+        fhPerMinute = settings.fhPerMinute;
+        avPerDay = settings.avPerDay;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -83,9 +90,11 @@ bool CSetUp::ExchangeSettings(bool save)
     settings.avShowDetail = avShowDetail;
     settings.keepRecent = keepRecent;
     settings.topSource = topSource;
+    settings.fhPerMinute = fhPerMinute;
+    settings.avPerDay = avPerDay;
     for (size_t i = 0; i < topSymbols.size(); ++i)
     {
-        topSymbols[i] = FoldCase(topSymbols[i]);
+        topSymbols[i] = UpperCaseAnsi(topSymbols[i]);
         settings.topSymbols[i] = topSymbols[i];
     }
     return true;
@@ -114,4 +123,6 @@ void CSetUp::WriteSettings() const
     store.WriteProfileInt(kSection, kTopSrcKey, settings.topSource);
     for (size_t i = 0; i < settings.topSymbols.size(); ++i)
         store.WriteProfileString(kSection, kTopSymb[i], settings.topSymbols[i]);
+    store.WriteProfileInt(kSection, kFhPerMinute, settings.fhPerMinute);
+    store.WriteProfileInt(kSection, kAvPerDay, settings.avPerDay);
 }

@@ -56,5 +56,7 @@ private:
     int keepRecent = 0;
     int topSource = 0;
     std::array<std::u16string, 3> topSymbols;
+    int fhPerMinute = 0;
+    int avPerDay = 0;
     int focusOnOpen = 0;
 };

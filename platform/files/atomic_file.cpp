@@ -10,7 +10,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace platform
 {
@@ -175,21 +177,25 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_vie
     ::closedir(dir);
 }
 
-bool WriteAll(int fd, std::string_view bytes)
+// 0, or the error number of the write that failed.
+int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty())
     {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false; // a write that makes no progress would loop for ever
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO; // a write that makes no progress would loop for ever
         bytes.remove_prefix(static_cast<size_t>(written));
     }
-    return true;
+    return 0;
 }
 
-// Opens a new, locked file with a unique temporary name beside `target`.
+// Opens a new, locked file with a unique temporary name beside `target`;
+// -1 with errno set on failure.
 int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::filesystem::path& name)
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -213,29 +219,33 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode, std::files
         struct stat info;
         if (::flock(fd.Get(), LOCK_EX) != 0 || ::fstat(fd.Get(), &info) != 0)
         {
+            const int error = errno;
             ::unlink(name.c_str());
+            errno = error;
             return -1;
         }
         if (info.st_nlink == 0)
             continue;
         return fd.Release();
     }
+    errno = EEXIST;
     return -1;
 }
 
-bool SyncFolder(const std::filesystem::path& folder)
+// 0, or the error number of the failed open, sync or close of the folder.
+int SyncFolder(const std::filesystem::path& folder)
 {
     Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0)
-        return false;
-    return ::fsync(dir.Get()) == 0 && dir.Close();
+    if (dir.Get() < 0 || ::fsync(dir.Get()) != 0 || !dir.Close())
+        return errno;
+    return 0;
 }
 
 // The file to replace: `path` itself, or for a symbolic link the file it
 // leads to, so that saving through a link updates that file instead of
 // putting a plain file in place of the link. Nothing for a link that leads
 // nowhere or into a loop.
-std::optional<std::filesystem::path> FileToReplace(const std::filesystem::path& path)
+std::optional<std::filesystem::path> FileToReplace(const std::filesystem::path& path, int& failure)
 {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
@@ -243,22 +253,94 @@ std::optional<std::filesystem::path> FileToReplace(const std::filesystem::path& 
     std::error_code error;
     std::filesystem::path target = std::filesystem::canonical(path, error);
     if (error)
+    {
+        failure = error.value();
         return std::nullopt;
+    }
     return target;
 }
 
+thread_local std::function<int(SaveStep)> injectedFault;
+
+// The error a test injects before `step`, or 0.
+int InjectedFault(SaveStep step)
+{
+    return injectedFault ? injectedFault(step) : 0;
+}
+
+// Runs one step: the injected error when there is one, else `run`'s error
+// number (0 for success).
+template <typename Run> int RunStep(SaveStep step, Run run)
+{
+    if (const int injected = InjectedFault(step))
+        return injected;
+    return run();
+}
+
+SaveResult Failed(SaveStep step, int error)
+{
+    return SaveResult{step, error != 0 ? error : EIO};
+}
+
 } // namespace
+
+std::string_view SaveStepName(SaveStep step)
+{
+    switch (step)
+    {
+    case SaveStep::resolve:
+        return "link";
+    case SaveStep::open:
+        return "open";
+    case SaveStep::write:
+        return "write";
+    case SaveStep::fsync:
+        return "fsync";
+    case SaveStep::close:
+        return "close";
+    case SaveStep::rename:
+        return "rename";
+    case SaveStep::folderSync:
+        break;
+    }
+    return "folder fsync";
+}
+
+std::string SaveResult::ErrorText() const
+{
+    return std::system_category().message(error);
+}
+
+std::string SaveResult::Describe() const
+{
+    if (!failedStep)
+        return {};
+    return std::string(SaveStepName(*failedStep)) + ": " + ErrorText();
+}
+
+ScopedSaveFault::ScopedSaveFault(std::function<int(SaveStep)> fault)
+    : previous(std::exchange(injectedFault, std::move(fault)))
+{
+}
+
+ScopedSaveFault::~ScopedSaveFault()
+{
+    injectedFault = std::move(previous);
+}
 
 bool IsSaveTemporaryName(std::string_view name)
 {
     return WriterOfTemporary(name).has_value();
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& given, std::string_view bytes, mode_t mode)
+SaveResult ReplaceFileAtomically(const std::filesystem::path& given, std::string_view bytes,
+                                 mode_t mode)
 {
-    const std::optional<std::filesystem::path> found = FileToReplace(given);
+    int resolveError = InjectedFault(SaveStep::resolve);
+    const std::optional<std::filesystem::path> found =
+        resolveError != 0 ? std::nullopt : FileToReplace(given, resolveError);
     if (!found)
-        return false;
+        return Failed(SaveStep::resolve, resolveError);
     const std::filesystem::path& path = *found;
     RemoveStaleTemporaries(path.parent_path(), path.filename().string());
 
@@ -267,31 +349,49 @@ bool ReplaceFileAtomically(const std::filesystem::path& given, std::string_view 
     const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     std::filesystem::path temporary;
-    Fd fd(CreateTemporary(path, replacing ? 0600 : mode, temporary));
+    const int openError = InjectedFault(SaveStep::open);
+    Fd fd(openError != 0 ? -1 : CreateTemporary(path, replacing ? 0600 : mode, temporary));
     if (fd.Get() < 0)
-        return false;
+        return Failed(SaveStep::open, openError != 0 ? openError : errno);
+    // Every failure from here to the rename removes the temporary file.
+    const auto fail = [&temporary](SaveStep step, int error)
+    {
+        ::unlink(temporary.c_str());
+        return Failed(step, error);
+    };
     // The lock stays until the rename is done, so that no other save takes
     // this file for one left behind.
     const Fd lock(::dup(fd.Get()));
-    bool written = lock.Get() >= 0;
-    if (written && replacing)
+    if (lock.Get() < 0)
+        return fail(SaveStep::open, errno);
+    if (replacing)
     {
         struct stat made;
         if (::fstat(fd.Get(), &made) == 0 &&
             (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
             (void)::fchown(fd.Get(), old.st_uid, old.st_gid); // allowed for root only
-        written = ::fchmod(fd.Get(), old.st_mode & 07777) == 0;
+        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0)
+            return fail(SaveStep::open, errno);
     }
-    written = written && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
-              ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written)
-    {
-        ::unlink(temporary.c_str());
-        return false;
-    }
+    if (const int error = RunStep(SaveStep::write, [&] { return WriteAll(fd.Get(), bytes); }))
+        return fail(SaveStep::write, error);
+    if (const int error =
+            RunStep(SaveStep::fsync, [&] { return ::fsync(fd.Get()) == 0 ? 0 : errno; }))
+        return fail(SaveStep::fsync, error);
+    // An injected close failure still closes the file.
+    const int closeError = fd.Close() ? 0 : errno;
+    if (const int error = RunStep(SaveStep::close, [&] { return closeError; }))
+        return fail(SaveStep::close, error);
+    if (const int error =
+            RunStep(SaveStep::rename,
+                    [&] { return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno; }))
+        return fail(SaveStep::rename, error);
     // The rename is done; a failed folder sync means it may not survive a
     // crash, so the save is not reported as a success.
-    return SyncFolder(path.parent_path());
+    if (const int error =
+            RunStep(SaveStep::folderSync, [&] { return SyncFolder(path.parent_path()); }))
+        return Failed(SaveStep::folderSync, error);
+    return {};
 }
 
 ReadOutcome ReadFileContent(const std::filesystem::path& path, std::string& content)

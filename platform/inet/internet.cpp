@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace platform::inet
 {
@@ -320,19 +321,31 @@ bool Session::Open(Link& link, const std::string& host, int port, bool secure,
     return ParseHead(answer, status, fields) && status[0] == '2' && link.StartTls(host, port);
 }
 
-std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure)
+std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, bool secure,
+                                             Failure* why)
 {
+    Failure ignored;
+    Failure& failure = why ? *why : ignored;
+    failure = {};
     if (!IsValidHost(host) || port <= 0 || port > 65535)
+    {
+        failure = Failure{FailureKind::Connect, "not a valid host or port"};
         return nullptr;
+    }
     const std::string authorization = ProxyAuthorization();
     for (int attempt = 0;; ++attempt)
     {
         auto link = std::make_shared<Link>();
         if (!Register(link))
+        {
+            failure = Failure{FailureKind::Cancelled, "cancelled"};
             return nullptr;
+        }
         if (Open(*link, host, port, secure, authorization))
             return std::make_shared<Connection>(
                 link, host, port, secure, !secure && !proxyHost.empty(), agent, authorization);
+        failure = link->LastFailure() ? link->LastFailure()
+                                      : Failure{FailureKind::Connect, "the proxy refused"};
         // A handshake that offered the session of an earlier one and failed:
         // once more, on a new connection, with a full handshake.
         if (attempt > 0 || !link->ResumptionFailed())
@@ -388,9 +401,11 @@ bool Request::Send(std::string_view extraHeaders, std::string_view body)
     if (!ReadHead())
     {
         failed = true;
+        // The link's failure, else an answer that was no HTTP head.
+        Fail(FailureKind::Response, "no valid response head");
         return false;
     }
-    return written || !statusText.empty();
+    return written || !statusText.empty() || Fail(FailureKind::Send, "not sent");
 }
 
 bool Request::Fill()
@@ -448,6 +463,14 @@ bool Request::ReadLine(std::string& line)
 
 bool Request::ReadHead()
 {
+    if (!ReadFinalHead())
+        return false;
+    ChooseFraming();
+    return true;
+}
+
+bool Request::ReadFinalHead()
+{
     size_t headBytes = 0; // of this head and the interim ones before it
     for (;;)              // interim 1xx answers come before the real one
     {
@@ -473,64 +496,87 @@ bool Request::ReadHead()
             continue;
         headers = std::move(fields);
         statusText = std::move(status);
-        break;
+        return true;
     }
+}
 
-    // How the body is framed.
-    const int code = std::atoi(statusText.c_str());
-    bool hasCodings = false;
-    std::vector<std::string_view> codings; // of every Transfer-Encoding line, in order
+namespace
+{
+
+// The codings of every Transfer-Encoding line, in order; nothing when there
+// is no such line (an empty list when the lines name none).
+std::optional<std::vector<std::string_view>>
+TransferCodings(const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    std::optional<std::vector<std::string_view>> codings;
     for (const auto& [name, text] : headers)
     {
         if (!EqualNoCase(name, "Transfer-Encoding"))
             continue;
-        hasCodings = true;
+        codings.emplace();
         for (std::string_view list = text; !list.empty();)
         {
             const size_t comma = list.find(',');
             if (const std::string_view coding = Trim(list.substr(0, comma)); !coding.empty())
-                codings.push_back(coding);
+                codings->push_back(coding);
             list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
         }
     }
+    return codings;
+}
+
+} // namespace
+
+void Request::ChooseFraming()
+{
+    const int code = std::atoi(statusText.c_str());
     if (verb == "HEAD" || code == 204 || code == 304)
     {
         framing = Framing::None;
         lengthIgnored = code == 204 || code == 304; // they have no body to measure
     }
-    else if (hasCodings)
+    else if (const auto codings = TransferCodings(headers))
     {
         // Transfer codings override any Content-Length. Chunked alone is the
         // one this client decodes: a last coding other than chunked leaves no
         // framing, and one under chunked no body it could hand out as sent.
         lengthIgnored = true;
         framing = Framing::Chunked;
-        if (codings.size() != 1 || !EqualNoCase(codings.front(), "chunked"))
+        if (codings->size() != 1 || !EqualNoCase(codings->front(), "chunked"))
+        {
             failed = true;
+            Fail(FailureKind::Response, "a transfer coding other than chunked");
+        }
     }
     else
+        FrameByContentLength();
+}
+
+void Request::FrameByContentLength()
+{
+    bool haveLength = false;
+    for (const auto& [name, text] : headers)
     {
-        bool haveLength = false;
-        for (const auto& [name, text] : headers)
+        if (!EqualNoCase(name, "Content-Length"))
+            continue;
+        std::uint64_t length = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+        if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+            (haveLength && length != remaining))
         {
-            if (!EqualNoCase(name, "Content-Length"))
-                continue;
-            std::uint64_t length = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-            if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
-                (haveLength && length != remaining))
-            {
-                failed = true; // unreadable or conflicting lengths: no safe framing
-                break;
-            }
-            haveLength = true;
-            remaining = length;
+            failed = true; // unreadable or conflicting lengths: no safe framing
+            Fail(FailureKind::Response, "an unreadable Content-Length");
+            break;
         }
-        framing = haveLength ? Framing::Length : Framing::UntilClose;
-        if (haveLength && remaining > MAX_BODY_BYTES)
-            failed = true;
+        haveLength = true;
+        remaining = length;
     }
-    return true;
+    framing = haveLength ? Framing::Length : Framing::UntilClose;
+    if (haveLength && remaining > MAX_BODY_BYTES)
+    {
+        failed = true;
+        Fail(FailureKind::Response, "the body is too big");
+    }
 }
 
 bool Request::QueryHeader(std::string_view name, std::string& value) const
@@ -624,7 +670,7 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
     if (!sent || statusText.empty() || failed || connection->GetLink()->Cancelled())
     {
         failed = true;
-        return false;
+        return Fail(FailureKind::Response, "no answer to read");
     }
     if (finished || size == 0)
         return true;
@@ -669,10 +715,26 @@ bool Request::Read(char* buffer, size_t size, size_t& count)
     {
         failed = true;
         count = 0;
+        Fail(FailureKind::Receive,
+             delivered > MAX_BODY_BYTES ? "the body is too big" : "the body ended short");
     }
     if (finished)
         connection->GetLink()->EndCleanly();
     return ok;
+}
+
+bool Request::Fail(FailureKind kind, std::string text)
+{
+    if (failure)
+        return false;
+    const Link& link = *connection->GetLink();
+    if (link.Cancelled())
+        failure = Failure{FailureKind::Cancelled, "cancelled"};
+    else if (link.LastFailure())
+        failure = link.LastFailure();
+    else
+        failure = Failure{kind, std::move(text)};
+    return false;
 }
 
 } // namespace platform::inet

@@ -49,7 +49,9 @@ public:
     // Worker thread: connects to host:port, through the proxy when there is
     // one (CONNECT for TLS), with TLS when `secure`. Null on any failure,
     // including a certificate that does not verify, and after Close().
-    std::shared_ptr<Connection> Connect(const std::string& host, int port, bool secure);
+    // `why`, when given, receives the cause of a failure.
+    std::shared_ptr<Connection> Connect(const std::string& host, int port, bool secure,
+                                        Failure* why = nullptr);
 
     // Any thread: cancels every connection of this session and refuses new
     // ones.
@@ -130,6 +132,9 @@ public:
     // Any thread: a blocked Send or Read fails and returns.
     void Close() { connection->Close(); }
 
+    // Worker side: why Send or Read failed (the first failure), or none.
+    const Failure& LastFailure() const { return failure; }
+
 private:
     enum class Framing
     {
@@ -139,7 +144,14 @@ private:
         UntilClose
     };
 
+    // The final answer's head (interim 1xx heads are skipped), then how its
+    // body is framed.
     bool ReadHead();
+    // Records the first failure: the link's when it has one; false.
+    bool Fail(FailureKind kind, std::string text);
+    bool ReadFinalHead();
+    void ChooseFraming();
+    void FrameByContentLength();
     bool Fill();
     // Up to `size` bytes from the connection; 0 once the stream has ended,
     // lastEnd telling how.
@@ -171,6 +183,7 @@ private:
     size_t bufferedPos = 0;
     bool streamEnded = false;
     ReadResult lastEnd = ReadResult::End;
+    Failure failure;
 };
 
 } // namespace platform::inet

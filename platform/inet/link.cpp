@@ -88,6 +88,22 @@ bool Link::RegisterSocket(int newFd)
     return !cancelled.load(std::memory_order_acquire);
 }
 
+bool Link::Fail(FailureKind kind, std::string text)
+{
+    if (failure)
+        return false;
+    if (Cancelled())
+        failure = Failure{FailureKind::Cancelled, "cancelled"};
+    else
+        failure = Failure{kind, std::move(text)};
+    return false;
+}
+
+bool Link::FailWithErrno(FailureKind kind, int error)
+{
+    return Fail(kind, std::system_category().message(error != 0 ? error : EIO));
+}
+
 bool Link::WaitReady(short events)
 {
     for (;;)
@@ -116,6 +132,7 @@ struct Link::Lookup
 {
     std::mutex mutex;
     addrinfo* result = nullptr;
+    int code = 0; // getaddrinfo's result
     bool done = false;
     int doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
@@ -138,7 +155,12 @@ addrinfo* Link::Resolve(const std::string& host, int port)
     {
         hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
         addrinfo* found = nullptr;
-        return getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0 ? found : nullptr;
+        if (const int code = getaddrinfo(host.c_str(), service.c_str(), &hints, &found))
+        {
+            Fail(FailureKind::Lookup, gai_strerror(code));
+            return nullptr;
+        }
+        return found;
     }
     hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
     auto lookup = std::make_shared<Lookup>();
@@ -150,10 +172,12 @@ addrinfo* Link::Resolve(const std::string& host, int port)
             [lookup, host, service, hints]
             {
                 addrinfo* found = nullptr;
-                if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0)
+                const int code = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+                if (code != 0)
                     found = nullptr;
                 std::lock_guard lock(lookup->mutex);
                 lookup->result = found;
+                lookup->code = code;
                 lookup->done = true;
                 const std::uint64_t one = 1;
                 [[maybe_unused]] const ssize_t written = write(lookup->doneFd, &one, sizeof one);
@@ -168,11 +192,16 @@ addrinfo* Link::Resolve(const std::string& host, int port)
     {
         {
             std::lock_guard lock(lookup->mutex);
+            if (lookup->done && !lookup->result)
+                Fail(FailureKind::Lookup, gai_strerror(lookup->code));
             if (lookup->done)
                 return std::exchange(lookup->result, nullptr);
         }
         if (Cancelled())
+        {
+            Fail(FailureKind::Cancelled, "cancelled");
             return nullptr;
+        }
         pollfd fds[2] = {{lookup->doneFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0 && errno != EINTR)
             return nullptr;
@@ -194,34 +223,42 @@ bool Link::AdoptSocket(int connectedFd)
 bool Link::ConnectTcp(const std::string& host, int port)
 {
     if (Cancelled() || host.empty())
-        return false;
+        return Fail(FailureKind::Connect, "no host");
     addrinfo* found = Resolve(host, port);
     if (!found)
-        return false;
+        return Fail(FailureKind::Lookup, "no address");
     const std::unique_ptr<addrinfo, AddrInfoDeleter> list(found);
 
+    int lastError = 0; // of the last address tried
     for (addrinfo* ai = found; ai; ai = ai->ai_next)
     {
         const int sock =
             socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (sock < 0)
+        {
+            lastError = errno;
             continue;
+        }
         if (!RegisterSocket(sock))
-            return false;
+            return Fail(FailureKind::Cancelled, "cancelled");
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (connect(fd, ai->ai_addr, ai->ai_addrlen) == 0)
             return true;
         if (errno != EINPROGRESS)
+        {
+            lastError = errno;
             continue;
+        }
         if (!WaitReady(POLLOUT))
-            return false;
+            return Fail(FailureKind::Cancelled, "cancelled");
         int error = 0;
         socklen_t length = sizeof error;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
-            return !Cancelled();
+            return !Cancelled() || Fail(FailureKind::Cancelled, "cancelled");
+        lastError = error;
     }
-    return false;
+    return FailWithErrno(FailureKind::Connect, lastError);
 }
 
 template <typename Call> Link::TlsResult Link::CallTls(Call call)
@@ -247,10 +284,19 @@ template <typename Call> Link::TlsResult Link::CallTls(Call call)
         case SSL_ERROR_ZERO_RETURN:
             return TlsResult::Closed;
         case SSL_ERROR_SSL:
-            return ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING
-                       ? TlsResult::Cut
-                       : TlsResult::Failed;
+        {
+            const unsigned long error = ERR_peek_error();
+            if (ERR_GET_REASON(error) == SSL_R_UNEXPECTED_EOF_WHILE_READING)
+                return TlsResult::Cut;
+            const char* reason = ERR_reason_error_string(error);
+            tlsError = reason ? reason : "TLS failed";
+            return TlsResult::Failed;
+        }
+        case SSL_ERROR_SYSCALL:
+            tlsError = errno != 0 ? std::system_category().message(errno) : "connection closed";
+            return TlsResult::Failed;
         default:
+            tlsError = "TLS failed";
             return TlsResult::Failed;
         }
     }
@@ -276,14 +322,18 @@ bool Link::StartTls(const std::string& host, int port)
     sessionKey = host + ":" + std::to_string(port);
     const bool offered = tls->Resume(ssl, sessionKey);
 
-    if (CallTls([this] { return SSL_do_handshake(ssl); }) == TlsResult::Done)
-        return SSL_get_verify_result(ssl) == X509_V_OK && !Cancelled();
-    if (offered && !Cancelled() && SSL_get_verify_result(ssl) == X509_V_OK)
+    const bool shaken = CallTls([this] { return SSL_do_handshake(ssl); }) == TlsResult::Done;
+    const long verified = SSL_get_verify_result(ssl);
+    if (shaken && verified == X509_V_OK && !Cancelled())
+        return true;
+    if (!shaken && offered && !Cancelled() && verified == X509_V_OK)
     {
         tls->Forget(sessionKey);
         resumptionFailed = true;
     }
-    return false;
+    if (verified != X509_V_OK)
+        return Fail(FailureKind::Tls, X509_verify_cert_error_string(verified));
+    return Fail(FailureKind::Tls, tlsError.empty() ? "TLS handshake failed" : tlsError);
 }
 
 void Link::EndCleanly()
@@ -298,17 +348,17 @@ void Link::EndCleanly()
 bool Link::WriteAll(std::string_view data)
 {
     if (fd < 0)
-        return false;
+        return Fail(FailureKind::Send, "not connected");
     while (!data.empty())
     {
         if (Cancelled())
-            return false;
+            return Fail(FailureKind::Cancelled, "cancelled");
         if (ssl)
         {
             size_t written = 0;
             if (CallTls([&] { return SSL_write_ex(ssl, data.data(), data.size(), &written); }) !=
                 TlsResult::Done)
-                return false;
+                return Fail(FailureKind::Send, tlsError);
             data.remove_prefix(written);
         }
         else
@@ -319,12 +369,12 @@ bool Link::WriteAll(std::string_view data)
             else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             {
                 if (!WaitReady(POLLOUT))
-                    return false;
+                    return Fail(FailureKind::Cancelled, "cancelled");
             }
             else if (written < 0 && errno == EINTR)
                 continue;
             else
-                return false;
+                return FailWithErrno(FailureKind::Send, errno);
         }
     }
     return true;
@@ -350,6 +400,7 @@ ReadResult Link::Read(char* buffer, size_t size, size_t& count)
             case TlsResult::Cut:
                 return Cancelled() ? ReadResult::Failed : ReadResult::AbruptEnd;
             case TlsResult::Failed:
+                Fail(FailureKind::Receive, tlsError);
                 return ReadResult::Failed;
             }
         }
@@ -369,7 +420,10 @@ ReadResult Link::Read(char* buffer, size_t size, size_t& count)
                     return ReadResult::Failed;
             }
             else if (errno != EINTR)
+            {
+                FailWithErrno(FailureKind::Receive, errno);
                 return ReadResult::Failed;
+            }
         }
     }
 }

@@ -26,6 +26,28 @@ namespace platform::inet
 
 class ClientTls;
 
+// Why a step of the client failed: which step, and the system's own words
+// for it ("Connection refused", "certificate has expired").
+enum class FailureKind
+{
+    None,
+    Lookup,    // the host name could not be looked up
+    Connect,   // no connection to the host
+    Tls,       // the TLS handshake or the certificate's verification failed
+    Send,      // the request could not be sent whole
+    Receive,   // the connection failed while the answer came
+    Response,  // the answer broke the rules of HTTP or this client's limits
+    Cancelled, // the handle was closed under the call
+};
+
+struct Failure
+{
+    FailureKind kind = FailureKind::None;
+    std::string text;
+
+    explicit operator bool() const { return kind != FailureKind::None; }
+};
+
 enum class ReadResult
 {
     Data,      // bytes were read
@@ -69,6 +91,9 @@ public:
 
     bool Secure() const { return ssl != nullptr; }
 
+    // Worker side: the first failure of a call on this link, or none.
+    const Failure& LastFailure() const { return failure; }
+
 private:
     struct Lookup;
     // The addresses of host:port (freeaddrinfo them); null on failure or
@@ -87,6 +112,9 @@ private:
     // fails, waiting on the socket whenever TLS wants to read or write.
     template <typename Call> TlsResult CallTls(Call call);
     bool RegisterSocket(int newFd);
+    // Records the first failure (a cancelled link's as cancelled); false.
+    bool Fail(FailureKind kind, std::string text);
+    bool FailWithErrno(FailureKind kind, int error);
 
     std::atomic<bool> cancelled{false};
     std::mutex mutex; // guards fd against Cancel() from another thread
@@ -96,6 +124,8 @@ private:
     std::string sessionKey;         // host:port, read by tls while ssl lives
     SSL* ssl = nullptr;
     bool resumptionFailed = false;
+    Failure failure;
+    std::string tlsError; // the TLS library's words for its last failed call
 };
 
 } // namespace platform::inet

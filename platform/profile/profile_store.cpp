@@ -376,7 +376,7 @@ bool ProfileStore::Save()
             return false;
     }
     CreateFolders(file.parent_path());
-    return ReplaceFileAtomically(file, Serialize(), 0600);
+    return static_cast<bool>(ReplaceFileAtomically(file, Serialize(), 0600));
 }
 
 namespace

@@ -54,6 +54,21 @@ std::string EncodeAnsi(std::u16string_view text)
     return bytes;
 }
 
+std::u16string UpperCaseAnsi(std::u16string_view text)
+{
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+    {
+        const bool asciiSmall = c >= u'a' && c <= u'z';
+        // "à" (0xE0) to "þ" (0xFE) sit 0x20 above their capitals, but for
+        // "÷" (0xF7), which is no letter.
+        const bool latinSmall = c >= 0xE0 && c <= 0xFE && c != 0xF7;
+        if (asciiSmall || latinSmall)
+            c = static_cast<char16_t>(c - 0x20);
+    }
+    return upper;
+}
+
 std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes)
 {
     std::u16string out;

@@ -16,6 +16,13 @@ std::u16string DecodeAnsi(std::string_view bytes);
 // becomes "?".
 std::string EncodeAnsi(std::u16string_view text);
 
+// The text in upper case as the code page has it: the small letters of
+// ASCII and of ISO-8859-1 whose capitals the code page holds ("a" to "z",
+// "à" to "þ" without "÷") become those capitals; everything else stays
+// ("ÿ", "µ" and "ß", whose capitals lie outside it, and every unit beyond
+// it), so that the text keeps to what the code page can carry.
+std::u16string UpperCaseAnsi(std::u16string_view text);
+
 // UTF-8 to UTF-16; nothing when the bytes are not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view bytes);
 

@@ -267,7 +267,12 @@ private:
     void SelectOnly(int row);
     void FocusRow(int row);
     int AutoSizeWidth(int column, bool useHeader) const;
+    // One paint pass over the given rows through the custom-draw stages:
+    // the pass, each row, each cell of a row.
+    struct PaintPass;
     void PaintRowList(HDC hdc, std::span<const int> rowList);
+    void PaintRow(PaintPass& pass, int row);
+    void PaintCell(PaintPass& pass, int row, std::size_t columnAt, UINT rowState, bool notifyCells);
     void NotifyClick(UINT code, int row, int column, POINT point, WPARAM keys);
     void OnKeyDown(UINT key);
 

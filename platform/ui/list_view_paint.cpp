@@ -147,20 +147,10 @@ void CListCtrl::PaintRows(HDC hdc, int first, int last)
     PaintRowList(hdc, list);
 }
 
-void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
+// What stays the same for every row of one paint pass.
+struct CListCtrl::PaintPass
 {
-    if (!hdc)
-        return;
-    paintParent = FromHandle(GetParent());
-    const bool focused = GetFocus() == Handle() && Handle();
-    const bool showSelection = focused || (GetStyle() & LVS_SHOWSELALWAYS);
-    const bool fullRow = (extendedStyle & LVS_EX_FULLROWSELECT) != 0;
-    const bool checkBoxes = (extendedStyle & LVS_EX_CHECKBOXES) != 0;
-    const RECT client = GetClientRect();
-    const COLORREF highlightText = GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
-    const COLORREF highlightBack = GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
-
-    // Column positions in display order, once per pass.
+    // A column's place in display order.
     struct Column
     {
         int index;
@@ -168,111 +158,149 @@ void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
         int right;
         int format;
     };
+
+    HDC hdc;
+    bool focused;
+    bool showSelection;
+    bool fullRow;
+    bool checkBoxes;
+    COLORREF highlightText;
+    COLORREF highlightBack;
     std::vector<Column> columns;
-    columns.reserve(header.GetOrderArray().size());
+    int right; // where the last column ends
+    bool notifyRows;
+    NMLVCUSTOMDRAW draw;
+    PaintedCell cell;
+};
+
+void CListCtrl::PaintRowList(HDC hdc, std::span<const int> rowList)
+{
+    if (!hdc)
+        return;
+    paintParent = FromHandle(GetParent());
+    PaintPass pass{};
+    pass.hdc = hdc;
+    pass.focused = GetFocus() == Handle() && Handle();
+    pass.showSelection = pass.focused || (GetStyle() & LVS_SHOWSELALWAYS);
+    pass.fullRow = (extendedStyle & LVS_EX_FULLROWSELECT) != 0;
+    pass.checkBoxes = (extendedStyle & LVS_EX_CHECKBOXES) != 0;
+    pass.highlightText = GetSysColor(pass.focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT);
+    pass.highlightBack = GetSysColor(pass.focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    pass.columns.reserve(header.GetOrderArray().size());
     int x = -scrollX;
     for (int index : header.GetOrderArray())
     {
         const int width = header.ItemWidth(index);
-        columns.push_back(Column{index, x, x + width, header.ItemFormat(index) & HDF_JUSTIFYMASK});
+        pass.columns.push_back(
+            PaintPass::Column{index, x, x + width, header.ItemFormat(index) & HDF_JUSTIFYMASK});
         x += width;
     }
+    pass.right = x;
 
-    NMLVCUSTOMDRAW draw;
+    const RECT client = GetClientRect();
+    NMLVCUSTOMDRAW& draw = pass.draw;
     draw.nmcd.hdr.code = NM_CUSTOMDRAW;
     draw.nmcd.hdc = hdc;
     draw.nmcd.dwDrawStage = CDDS_PREPAINT;
     draw.nmcd.rc = client;
     const LRESULT control = NotifyParent(draw.nmcd.hdr);
-    if (control & CDRF_SKIPDEFAULT)
+    if (!(control & CDRF_SKIPDEFAULT))
     {
-        paintParent = nullptr;
-        return;
-    }
-    const bool itemNotify = (control & CDRF_NOTIFYITEMDRAW) != 0;
-
-    PaintedCell cell;
-    for (int row : rowList)
-    {
-        const Row& stored = rows[static_cast<std::size_t>(row)];
-        const int top = RowTop(row);
-        const RECT bounds{-scrollX, top, x, top + rowHeight};
-        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-        draw.nmcd.dwItemSpec = static_cast<UINT_PTR>(row);
-        draw.nmcd.uItemState = ((stored.state & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
-                               ((stored.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
-        draw.nmcd.lItemlParam = stored.data;
-        draw.nmcd.rc = bounds;
-        draw.clrText = CLR_DEFAULT;
-        draw.clrTextBk = CLR_DEFAULT;
-        draw.iSubItem = 0;
-        draw.font = nullptr;
-        const LRESULT item = itemNotify ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
-        if (item & CDRF_SKIPDEFAULT)
-            continue;
-        const UINT rowState = draw.nmcd.uItemState;
-        const bool subItemNotify = (item & CDRF_NOTIFYSUBITEMDRAW) != 0;
-
-        for (const Column& column : columns)
+        pass.notifyRows = (control & CDRF_NOTIFYITEMDRAW) != 0;
+        for (int row : rowList)
+            PaintRow(pass, row);
+        if (control & CDRF_NOTIFYPOSTPAINT)
         {
-            draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
-            draw.nmcd.uItemState = rowState;
-            draw.nmcd.rc = RECT{column.left, top, column.right, top + rowHeight};
-            draw.iSubItem = column.index;
-            const LRESULT sub = subItemNotify ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
-            if (sub & CDRF_SKIPDEFAULT)
-                continue;
-            const Cell* stored_cell = FindCell(row, column.index);
-            cell.row = row;
-            cell.subItem = column.index;
-            cell.rect = draw.nmcd.rc;
-            cell.text = CellText(row, column.index, stored_cell);
-            cell.format = column.format;
-            cell.image = stored_cell ? stored_cell->image : -1;
-            cell.font = draw.font;
-            cell.checkState =
-                column.index == 0 && checkBoxes
-                    ? ((stored.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
-                    : -1;
-            cell.highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && showSelection &&
-                               (fullRow || column.index == 0);
-            if (cell.highlighted)
-            {
-                cell.textColour = highlightText;
-                cell.backColour = highlightBack;
-            }
-            else
-            {
-                cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
-                cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
-                                      ? textBackColour
-                                      : draw.clrTextBk;
-            }
-            hdc->Cell(cell);
-            if (sub & CDRF_NOTIFYPOSTPAINT)
-            {
-                draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
-                NotifyParent(draw.nmcd.hdr);
-            }
-        }
-        if ((rowState & CDIS_FOCUS) && focused)
-            hdc->FocusRect(bounds);
-        if (item & CDRF_NOTIFYPOSTPAINT)
-        {
-            draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-            draw.nmcd.uItemState = rowState;
-            draw.nmcd.rc = bounds;
-            draw.iSubItem = 0;
+            draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
+            draw.nmcd.rc = client;
             NotifyParent(draw.nmcd.hdr);
         }
     }
-    if (control & CDRF_NOTIFYPOSTPAINT)
+    paintParent = nullptr;
+}
+
+void CListCtrl::PaintRow(PaintPass& pass, int row)
+{
+    NMLVCUSTOMDRAW& draw = pass.draw;
+    const Row& stored = rows[static_cast<std::size_t>(row)];
+    const int top = RowTop(row);
+    const RECT bounds{-scrollX, top, pass.right, top + rowHeight};
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.dwItemSpec = static_cast<UINT_PTR>(row);
+    draw.nmcd.uItemState = ((stored.state & LVIS_SELECTED) ? CDIS_SELECTED : 0u) |
+                           ((stored.state & LVIS_FOCUSED) ? CDIS_FOCUS : 0u);
+    draw.nmcd.lItemlParam = stored.data;
+    draw.nmcd.rc = bounds;
+    draw.clrText = CLR_DEFAULT;
+    draw.clrTextBk = CLR_DEFAULT;
+    draw.iSubItem = 0;
+    draw.font = nullptr;
+    const LRESULT item = pass.notifyRows ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
+    if (item & CDRF_SKIPDEFAULT)
+        return;
+    // The row's state as the parent left it, for each of its cells.
+    const UINT rowState = draw.nmcd.uItemState;
+    for (std::size_t column = 0; column < pass.columns.size(); ++column)
+        PaintCell(pass, row, column, rowState, (item & CDRF_NOTIFYSUBITEMDRAW) != 0);
+    if ((rowState & CDIS_FOCUS) && pass.focused)
+        pass.hdc->FocusRect(bounds);
+    if (item & CDRF_NOTIFYPOSTPAINT)
     {
-        draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
-        draw.nmcd.rc = client;
+        draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+        draw.nmcd.uItemState = rowState;
+        draw.nmcd.rc = bounds;
+        draw.iSubItem = 0;
         NotifyParent(draw.nmcd.hdr);
     }
-    paintParent = nullptr;
+}
+
+void CListCtrl::PaintCell(PaintPass& pass, int row, std::size_t columnAt, UINT rowState,
+                          bool notifyCells)
+{
+    NMLVCUSTOMDRAW& draw = pass.draw;
+    const PaintPass::Column& column = pass.columns[columnAt];
+    const int top = RowTop(row);
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    draw.nmcd.uItemState = rowState;
+    draw.nmcd.rc = RECT{column.left, top, column.right, top + rowHeight};
+    draw.iSubItem = column.index;
+    const LRESULT sub = notifyCells ? NotifyParent(draw.nmcd.hdr) : CDRF_DODEFAULT;
+    if (sub & CDRF_SKIPDEFAULT)
+        return;
+    const Row& stored = rows[static_cast<std::size_t>(row)];
+    const Cell* storedCell = FindCell(row, column.index);
+    PaintedCell& cell = pass.cell;
+    cell.row = row;
+    cell.subItem = column.index;
+    cell.rect = draw.nmcd.rc;
+    cell.text = CellText(row, column.index, storedCell);
+    cell.format = column.format;
+    cell.image = storedCell ? storedCell->image : -1;
+    cell.font = draw.font;
+    cell.checkState = column.index == 0 && pass.checkBoxes
+                          ? ((stored.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
+                          : -1;
+    cell.highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && pass.showSelection &&
+                       (pass.fullRow || column.index == 0);
+    if (cell.highlighted)
+    {
+        cell.textColour = pass.highlightText;
+        cell.backColour = pass.highlightBack;
+    }
+    else
+    {
+        // The colours the parent chose for the row or this cell, else the list's.
+        cell.textColour = draw.clrText == CLR_DEFAULT ? textColour : draw.clrText;
+        cell.backColour = draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE
+                              ? textBackColour
+                              : draw.clrTextBk;
+    }
+    pass.hdc->Cell(cell);
+    if (sub & CDRF_NOTIFYPOSTPAINT)
+    {
+        draw.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT | CDDS_SUBITEM;
+        NotifyParent(draw.nmcd.hdr);
+    }
 }
 
 } // namespace platform

@@ -618,7 +618,9 @@ TEST_F(BatchTest, NegativePacingCountsAsZero)
         ChooseSource(source);
         const std::uint64_t before = manual.NowMs();
         Click(IDC_PRICE_REFRESH);
-        EXPECT_LE(manual.NowMs() - before, source == 0 ? 3 * 100u : 0u);
+        // AlphaVantage's own second between calls is the only wait there.
+        EXPECT_LE(manual.NowMs() - before,
+                  source == 0 ? 3 * 100u : 2 * (1000u + CBrindleDlg::kAlphaVantageMarginMs));
         EXPECT_EQ(Text(IDC_STATUS), source == 0 ? u"Working FH..." : u"Working AV...");
         dialog.reset();
     }

@@ -151,7 +151,9 @@ TEST_F(BrindleDlgTest, HelpOpensTheHelpFileFromF1AndTheSystemMenu)
     Open();
     EXPECT_EQ(SendMessage(dialog->Handle(), WM_HELP, 0, 0), 0); // the handler returns false
     EXPECT_TRUE(dialog->ChooseSystemCommand(IDM_HELP));
-    EXPECT_EQ(dir.Read("opened"), "Brindle.chm\nBrindle.chm\n");
+    // The opener runs on its own; the dialog does not wait for it.
+    EXPECT_TRUE(RunUntil([&] { return dir.Read("opened") == "Brindle.chm\nBrindle.chm\n"; }))
+        << dir.Read("opened");
     EXPECT_TRUE(prompter.Boxes().empty());
 }
 

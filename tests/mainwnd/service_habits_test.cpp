@@ -223,7 +223,9 @@ TEST_F(ServiceHabitsTest, AlphaVantageBatchStopsWhereTheAllowanceEnds)
          {"A1", "A2", "N~note", "A4", "A5"},
          quotesim::AlphaVantageNoteJson(),
          3},
-        {"every request out at once", 3, 0, seven, quotesim::AlphaVantageInformationJson(), 7},
+        // Without a pause of its own the batch still keeps a second
+        // between calls, so the notice comes before the next call goes.
+        {"no pause of its own", 3, 0, seven, quotesim::AlphaVantageInformationJson(), 4},
     };
     for (const Case& c : cases)
     {
@@ -268,10 +270,7 @@ TEST_F(ServiceHabitsTest, AlphaVantageBatchStopsWhereTheAllowanceEnds)
                 EXPECT_NE(SplitQuoteFields(line)[QuoteField::last], "3") << symbol;
             }
         }
-        if (c.pacingMs != 0)
-        {
-            EXPECT_EQ(refreshed, static_cast<int>(c.asked) - 1);
-        }
+        EXPECT_EQ(refreshed, static_cast<int>(c.asked) - 1);
         EXPECT_LE(refreshed, c.limit == 0 ? 2 : c.limit);
         EXPECT_EQ(CBrindleDlg::CountBusySlots(dialog->AlphaVantageSlots()), 0);
         EXPECT_EQ(dialog->AlphaVantageBatch().avSymbolCount, 0);

@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 using namespace platform;
 using namespace testing_support;
@@ -580,6 +582,10 @@ TEST_F(FolioEditTest, F1OpensTheHelpFile)
     ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
     Open(kThree, 0);
     PressKey(VK_F1, 0, dialog->folioList.Handle());
+    // The opener runs on its own; the dialog does not wait for it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (dir.Read("opened").empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(dir.Read("opened"), "Brindle.chm\n");
     EXPECT_FALSE(dialog->IsEnded());
 }

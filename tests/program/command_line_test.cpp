@@ -1,9 +1,14 @@
 // The program's command line: what it prints where, and its exit codes.
+#include "app/command_line.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,86 @@ TEST(CommandLine, VersionIsTheBuildsOwn)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "brindle " BRINDLE_VERSION "\n");
     EXPECT_EQ(outcome.err, "");
+}
+
+std::string FileText(const char* path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// roff writes each dash of an option as "\-".
+std::string InRoff(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+// "--data" is not named by "--data-dir".
+bool NamesWholeOption(const std::string& text, std::string_view option)
+{
+    for (std::size_t at = text.find(option); at != std::string::npos;
+         at = text.find(option, at + 1))
+    {
+        const char next = text[at + option.size()];
+        if (!std::isalnum(static_cast<unsigned char>(next)) && next != '-')
+            return true;
+    }
+    return false;
+}
+
+// A paragraph of the page's options begins with the option in bold, as
+// ".B \-\-demo", ".BI \-\-data\-dir= DIR" or ".BR \-\-print [...]".
+bool HasParagraph(const std::string& page, std::string_view option)
+{
+    for (const std::string lead : {".B ", ".BI ", ".BR "})
+    {
+        const std::string start = ".TP\n" + lead + InRoff(option);
+        for (std::size_t at = page.find(start); at != std::string::npos;
+             at = page.find(start, at + 1))
+        {
+            const char next = page[at + start.size()];
+            if (next == '\n' || next == '=' || next == ' ' || next == '[')
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(CommandLine, ManualPageAndReadmeNameEveryOptionAndExitStatus)
+{
+    const std::string page = FileText(BRINDLE_MAN_PAGE);
+    const std::string readme = FileText(BRINDLE_README);
+    ASSERT_FALSE(page.empty());
+    ASSERT_FALSE(readme.empty());
+    const std::string usage = UsageText();
+    for (const CommandLineOption& option : CommandLineOptions())
+    {
+        SCOPED_TRACE(option.name);
+        EXPECT_TRUE(HasParagraph(page, option.name))
+            << "the manual page has a paragraph for the option";
+        EXPECT_TRUE(NamesWholeOption(readme, option.name)) << "the README names the option";
+        EXPECT_NE(usage.find("  " + std::string(option.name)), std::string::npos);
+    }
+    const std::string exitSection = page.substr(page.find(".SH EXIT STATUS"));
+    for (const ExitStatusText& exit : ExitStatusTexts())
+    {
+        SCOPED_TRACE(exit.status);
+        EXPECT_NE(exitSection.find(".B " + std::to_string(exit.status) + "\n"), std::string::npos);
+        EXPECT_NE(usage.find("  " + std::to_string(exit.status) + " "), std::string::npos);
+    }
+}
+
+TEST(CommandLine, UsageTextFitsATerminal)
+{
+    std::istringstream lines(UsageText());
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_FALSE(line.ends_with(" ")) << line;
+    }
 }
 
 } // namespace

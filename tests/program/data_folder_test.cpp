@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -153,6 +155,57 @@ TEST(Demo, ShowsQuotesWithoutNetworkOrSettingsAndLeavesTheUsersFilesAlone)
     EXPECT_EQ(Listing(dir / "home"), homeBefore);
     EXPECT_EQ(Listing(dir / "work"), workBefore);
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the demo folder goes when the demo ends";
+}
+
+// A first look at the demo shows a market a user recognises: prices paid
+// near today's, day moves of a few percent, indexes at their real scale.
+TEST(Demo, ShowsBelievableFigures)
+{
+    testing_support::TempDir dir;
+    testing_support::ScopedEnv tmp("TMPDIR", dir.Path().string());
+    for (const char* portfolio : {"0", "1", "2"})
+    {
+        SCOPED_TRACE(portfolio);
+        const testing_support::ProgramOutcome outcome =
+            RunIn({"--demo", "--headless", "--portfolio=" + std::string(portfolio), "--print=json"},
+                  dir.Path(), dir.Path());
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        const nlohmann::json document = nlohmann::json::parse(outcome.out);
+        const std::vector<std::string> columns = document["columns"];
+        const auto column = [&columns](const char* caption)
+        {
+            return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), caption) -
+                                            columns.begin());
+        };
+        const std::size_t last = column("Last");
+        const std::size_t percent = column("Chng %");
+        const std::size_t paid = column("Paid");
+        ASSERT_LT(std::max({last, percent, paid}), columns.size());
+        for (const nlohmann::json& row : document["rows"])
+        {
+            if (row["comment"])
+                continue;
+            SCOPED_TRACE(row["cells"][0].get<std::string>());
+            const double price = std::stod(row["cells"][last].get<std::string>());
+            EXPECT_GT(price, 15);
+            EXPECT_LT(price, 1500);
+            EXPECT_LT(std::abs(std::stod(row["cells"][percent].get<std::string>())), 12);
+            if (const std::string paidText = row["cells"][paid]; !paidText.empty())
+            {
+                EXPECT_GT(price / std::stod(paidText), 0.6);
+                EXPECT_LT(price / std::stod(paidText), 1.7);
+            }
+        }
+        if (std::string(portfolio) != "0")
+            continue;
+        const std::pair<double, double> scales[] = {{30000, 60000}, {14000, 28000}, {4000, 8000}};
+        for (std::size_t box = 0; box < 3; ++box)
+        {
+            const double value = std::stod(document["index"][box]["value"].get<std::string>());
+            EXPECT_GT(value, scales[box].first) << box;
+            EXPECT_LT(value, scales[box].second) << box;
+        }
+    }
 }
 
 TEST(ManualPage, NamesEveryOptionOfTheHelpText)

@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -382,6 +385,53 @@ TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
         << "one line per message: " << blank.err;
     EXPECT_EQ(SplitTsv(blank.out).size(), 2u) << "the portfolio is printed all the same";
     EXPECT_EQ(sim.server.RequestCount(), 0u);
+}
+
+// Quotes that arrived but could not be kept end the run with 5, whatever
+// else happened, and the message names the file and the system's reason.
+TEST_F(ScriptedRunTest, QuotesThatCannotBeSavedEndWithFive)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil; // makes the save fail
+        const char* reason;
+        const char* portfolio;
+        bool asRootToo; // root may write into a read-only folder
+    };
+    const Case cases[] = {
+        {"a folder in the file's place",
+         [this] { std::filesystem::create_directory(dir / "data" / "symboldata.txt"); },
+         "Is a directory", "0|FOLIO|Main||\n0|SEC|AAPL||\n", true},
+        {"a failed request too",
+         [this] { std::filesystem::create_directory(dir / "data" / "symboldata.txt"); },
+         "Is a directory", "0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|BAD~status=500||\n", true},
+        {"a read-only data folder",
+         [this]
+         {
+             std::filesystem::permissions(dir / "data", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+         },
+         "Permission denied", "0|FOLIO|Main||\n0|SEC|AAPL||\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!c.asRootToo && ::geteuid() == 0)
+            continue;
+        std::filesystem::permissions(dir / "data", std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir / "data" / "symboldata.txt");
+        WritePortfolios(c.portfolio);
+        c.spoil();
+        const testing_support::ProgramOutcome outcome = Run({"--refresh=quotes"});
+        std::filesystem::permissions(dir / "data", std::filesystem::perms::owner_all);
+        EXPECT_EQ(outcome.exitCode, 5) << outcome.err;
+        const std::string path = (dir / "data" / "symboldata.txt").string();
+        EXPECT_NE(
+            outcome.err.find("brindle: Unable to save the quote data to " + path + ": " + c.reason),
+            std::string::npos)
+            << outcome.err;
+    }
 }
 
 TEST_F(ScriptedRunTest, ARunNeverWaitsLongerThanItsTimeOut)

@@ -78,8 +78,9 @@ void SaveGeneration(int generation, platform::ProfileStore& settings)
     DataStore store;
     store.folioLines = LinesOf(generation, kFolioLines, "SEC");
     store.symbolLines = LinesOf(generation, kSymbolLines, "Q");
+    // Whether a save is cut short is what the parent checks.
     SavePortfolios(store);
-    SaveSymbolData(store);
+    static_cast<void>(SaveSymbolData(store));
     settings.WriteProfileBinary(u"Crash", u"Data", BytesOf(generation));
 }
 

@@ -34,7 +34,9 @@ void PrintTo(const DataFile& p, std::ostream* out)
 
 const DataFile kPortfolios{"Portfolios", "portfolios.txt", LoadPortfolios, SavePortfolios,
                            &DataStore::folioLines};
-const DataFile kSymbolData{"SymbolData", "symboldata.txt", LoadSymbolData, SaveSymbolData,
+const DataFile kSymbolData{"SymbolData", "symboldata.txt", LoadSymbolData,
+                           [](const DataStore& store)
+                           { return static_cast<bool>(SaveSymbolData(store)); },
                            &DataStore::symbolLines};
 
 class DataFilesTest : public ::testing::TestWithParam<DataFile>

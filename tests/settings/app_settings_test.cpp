@@ -33,6 +33,9 @@ TEST(AppSettings, DefaultsOnAFreshMachine)
     EXPECT_EQ(s.topSource, 0);
     for (const auto& symbol : s.topSymbols)
         EXPECT_EQ(symbol, u"");
+    // The free allowances of the services.
+    EXPECT_EQ(s.fhPerMinute, 60);
+    EXPECT_EQ(s.avPerDay, 25);
 }
 
 TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)
@@ -52,6 +55,8 @@ TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)
     store.WriteProfileInt(kSection, kTopSrcKey, -1);
     store.WriteProfileString(kSection, kTopSymb[0], u"^DJI");
     store.WriteProfileString(kSection, kTopSymb[2], u"SPY");
+    store.WriteProfileInt(kSection, kFhPerMinute, 0);
+    store.WriteProfileInt(kSection, kAvPerDay, -3);
 
     const AppSettings s = ReadAppSettings(store);
     EXPECT_EQ(s.folio, -1);
@@ -70,6 +75,8 @@ TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)
     EXPECT_EQ(s.topSymbols[0], u"^DJI");
     EXPECT_EQ(s.topSymbols[1], u"");
     EXPECT_EQ(s.topSymbols[2], u"SPY");
+    EXPECT_EQ(s.fhPerMinute, 0);
+    EXPECT_EQ(s.avPerDay, -3);
 }
 
 TEST(AppSettings, TrimmedKeyDropsOnlyWhatSurroundsTheKey)

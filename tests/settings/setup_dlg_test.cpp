@@ -114,6 +114,9 @@ TEST_F(SetupTest, OpeningShowsTheSettings)
     EXPECT_EQ(Edit(IDC_TOP_SYMBOL_1).GetWindowText(), u"^DJI");
     EXPECT_EQ(Edit(IDC_TOP_SYMBOL_2).GetWindowText(), u"^NDX");
     EXPECT_EQ(Edit(IDC_TOP_SYMBOL_3).GetWindowText(), u"SPY");
+    // The allowances of a first start.
+    EXPECT_EQ(Edit(IDC_FH_PER_MINUTE).GetWindowText(), u"60");
+    EXPECT_EQ(Edit(IDC_AV_PER_DAY).GetWindowText(), u"25");
 }
 
 // What the user types into one number edit and what "OK" makes of it: the
@@ -149,8 +152,10 @@ TEST_P(SetupNumberTest, OkStoresOrRefusesWithItsMessage)
         EXPECT_TRUE(prompter.Boxes().empty());
         EXPECT_TRUE(dialog->IsEnded());
         EXPECT_EQ(dialog->Result(), IDOK);
-        const int AppSettings::*field =
-            c.control == IDC_WAIT_SECS ? &AppSettings::avWaitSecs : &AppSettings::avPacingMs;
+        const int AppSettings::*field = c.control == IDC_WAIT_SECS       ? &AppSettings::avWaitSecs
+                                        : c.control == IDC_PACING        ? &AppSettings::avPacingMs
+                                        : c.control == IDC_FH_PER_MINUTE ? &AppSettings::fhPerMinute
+                                                                         : &AppSettings::avPerDay;
         EXPECT_EQ(settings.*field, c.stored);
         EXPECT_EQ(Reread().*field, c.stored);
         EXPECT_EQ(settings.fhApiKey, u"new-key");
@@ -166,6 +171,8 @@ TEST_P(SetupNumberTest, OkStoresOrRefusesWithItsMessage)
     EXPECT_EQ(settings.fhApiKey, before.fhApiKey);
     EXPECT_EQ(settings.avWaitSecs, before.avWaitSecs);
     EXPECT_EQ(settings.avPacingMs, before.avPacingMs);
+    EXPECT_EQ(settings.fhPerMinute, before.fhPerMinute);
+    EXPECT_EQ(settings.avPerDay, before.avPerDay);
     EXPECT_FALSE(dir.Exists("Brindle.reg"));
 }
 
@@ -182,8 +189,30 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"pacing_6000", IDC_PACING, u"6000", 6000, u""},
         NumberCase{"pacing_6001", IDC_PACING, u"6001", 0, u"Enter an integer between 0 and 6000."},
         NumberCase{"pacing_minus_1", IDC_PACING, u"-1", 0, u"Enter an integer between 0 and 6000."},
-        NumberCase{"pacing_words", IDC_PACING, u"fast", 0, u"Enter an integer."}),
+        NumberCase{"pacing_words", IDC_PACING, u"fast", 0, u"Enter an integer."},
+        // The services' allowances: 0 is no limit.
+        NumberCase{"finnhub_per_minute_0", IDC_FH_PER_MINUTE, u"0", 0, u""},
+        NumberCase{"finnhub_per_minute_300", IDC_FH_PER_MINUTE, u"300", 300, u""},
+        NumberCase{"finnhub_per_minute_10001", IDC_FH_PER_MINUTE, u"10001", 0,
+                   u"Enter an integer between 0 and 10000."},
+        NumberCase{"finnhub_per_minute_minus_1", IDC_FH_PER_MINUTE, u"-1", 0,
+                   u"Enter an integer between 0 and 10000."},
+        NumberCase{"alphavantage_per_day_10000", IDC_AV_PER_DAY, u"10000", 10000, u""},
+        NumberCase{"alphavantage_per_day_empty", IDC_AV_PER_DAY, u"", 0, u"Enter an integer."},
+        NumberCase{"alphavantage_per_day_minus_1", IDC_AV_PER_DAY, u"-1", 0,
+                   u"Enter an integer between 0 and 10000."}),
     [](const ::testing::TestParamInfo<NumberCase>& p) { return p.param.name; });
+
+// The allowance labels' marked letters reach their edits from anywhere.
+TEST_F(SetupTest, AllowanceFieldsAnswerTheirMnemonics)
+{
+    Open();
+    SetFocus(Edit(IDC_FH_APIKEY).Handle());
+    PressKey('A', MOD_ALT);
+    EXPECT_EQ(GetFocus(), Edit(IDC_AV_PER_DAY).Handle());
+    PressKey('F', MOD_ALT);
+    EXPECT_EQ(GetFocus(), Edit(IDC_FH_PER_MINUTE).Handle());
+}
 
 TEST_F(SetupTest, TimeoutIsCheckedBeforePacingAndTheFirstRefusalStops)
 {
@@ -252,10 +281,26 @@ TEST_F(SetupTest, OkStoresEveryControlAndWritesTheFile)
     for (const char* name :
          {"\"FH_Apikey\"", "\"AV_Apikey\"", "\"ShowErrors\"", "\"TickersOnStart\"",
           "\"AV_WaitSecs\"", "\"AV_Pacing\"", "\"AV_ShowDetail\"", "\"Keep_Recient\"",
-          "\"TopSrcKey\"", "\"TopSymb1\"", "\"TopSymb2\"", "\"TopSymb3\""})
+          "\"TopSrcKey\"", "\"TopSymb1\"", "\"TopSymb2\"", "\"TopSymb3\"", "\"FH_PerMinute\"",
+          "\"AV_PerDay\""})
         EXPECT_NE(file.find(name), std::string::npos) << name;
     EXPECT_EQ(file.find("\"Folio\""), std::string::npos);
     EXPECT_EQ(file.find("\"DataSrc\""), std::string::npos);
+}
+
+// Upper case as the 8-bit code page has it: a letter whose capital the code
+// page lacks ("ÿ", "µ") stays, so that the stored symbol is the one sent.
+TEST_F(SetupTest, IndexSymbolsAreUpperCasedWithinTheCodePage)
+{
+    Open();
+    Type(IDC_TOP_SYMBOL_1, u"^d\u00FFi");
+    Type(IDC_TOP_SYMBOL_2, u"\u00E9t\u00B5");
+    Type(IDC_TOP_SYMBOL_3, u"\u00DFx");
+    Button(IDOK).Click();
+    ASSERT_TRUE(dialog->IsEnded());
+    EXPECT_EQ(settings.topSymbols,
+              (std::array<std::u16string, 3>{u"^D\u00FFI", u"\u00C9T\u00B5", u"\u00DFX"}));
+    EXPECT_EQ(Reread().topSymbols[0], u"^D\u00FFI");
 }
 
 TEST_F(SetupTest, CheckBoxOutsideItsStatesShowsUntickedAndStoresZero)

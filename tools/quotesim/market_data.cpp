@@ -1,8 +1,10 @@
 #include "market_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 
 namespace quotesim
 {
@@ -73,18 +75,116 @@ long PreviousTradingDay(long day)
 
 } // namespace
 
+namespace
+{
+
+// How a symbol's prices move: the level they keep near, the size of a
+// typical day's move (as a fraction of the price) and a typical day's
+// volume in shares.
+struct Character
+{
+    double base;
+    double dailyMove;
+    double volume;
+};
+
+// The demo's symbols and the usual indexes, near their levels of recent
+// years; any other symbol gets a level and a character drawn from its name.
+Character CharacterOf(std::string_view symbol)
+{
+    struct Known
+    {
+        std::string_view symbol;
+        Character character;
+    };
+    static constexpr Known kKnown[] = {
+        {"AAPL", {225.0, 0.015, 55e6}},    {"MSFT", {420.0, 0.014, 21e6}},
+        {"GOOGL", {170.0, 0.017, 28e6}},   {"AMZN", {195.0, 0.018, 40e6}},
+        {"META", {560.0, 0.021, 14e6}},    {"NFLX", {880.0, 0.020, 3.5e6}},
+        {"NVDA", {125.0, 0.030, 250e6}},   {"AMD", {150.0, 0.028, 45e6}},
+        {"INTC", {23.0, 0.025, 60e6}},     {"KO", {65.0, 0.009, 13e6}},
+        {"PEP", {155.0, 0.010, 6e6}},      {"JNJ", {155.0, 0.009, 7e6}},
+        {"PG", {165.0, 0.009, 6.5e6}},     {"XOM", {112.0, 0.014, 15e6}},
+        {"VZ", {41.0, 0.011, 18e6}},       {"JPM", {225.0, 0.013, 9e6}},
+        {"V", {290.0, 0.011, 6e6}},        {"WMT", {82.0, 0.011, 15e6}},
+        {"DIS", {105.0, 0.016, 9e6}},      {"TSLA", {250.0, 0.035, 95e6}},
+        {"^DJI", {42000.0, 0.008, 330e6}}, {"^NDX", {20000.0, 0.012, 0.0}},
+        {"^IXIC", {18000.0, 0.012, 6e9}},  {"^GSPC", {5800.0, 0.009, 4e9}},
+        {"^RUT", {2200.0, 0.013, 0.0}},    {"^VIX", {16.0, 0.060, 0.0}},
+    };
+    for (const Known& known : kKnown)
+        if (known.symbol == symbol)
+            return known.character;
+    return {10.0 + static_cast<double>(Hash(symbol) % 49000) / 100.0,
+            0.010 + static_cast<double>(Hash(symbol, 3) % 20) / 1000.0,
+            1e6 + static_cast<double>(Hash(symbol, 5) % 30) * 1e6};
+}
+
+// A number of about a standard normal spread from the symbol and a day:
+// the sum of four uniform ones, centred and scaled (cheap, and never beyond
+// 3.5 deviations).
+double Gaussian(std::string_view symbol, long day, int salt)
+{
+    double sum = 0;
+    for (int i = 0; i < 4; ++i)
+        sum += Noise(symbol, day, salt * 4 + i);
+    return (sum - 2.0) * std::sqrt(3.0);
+}
+
+// Each trading day's shock fades by this much a day, so that prices wander
+// like a random walk over weeks yet stay near their level over years.
+constexpr double kPull = 0.985;
+// Shocks older than this many days have faded to nothing worth counting.
+constexpr long kMemoryDays = 300;
+
+// The walk's distance (in log price) from the trend at the end of `day`:
+// the faded sum of the trading days' shocks. No moves on weekends.
+double Walk(std::string_view symbol, long day, double dailyMove)
+{
+    double walk = 0;
+    for (long d = day - kMemoryDays; d <= day; ++d)
+        if (IsWeekday(d))
+            walk = walk * kPull + dailyMove * Gaussian(symbol, d, 1);
+    return walk;
+}
+
+// Slow swings of a few months and of more than a year, of the symbol's own
+// size and timing, as the trends a chart shows (in log price).
+double Trend(std::string_view symbol, long day, double dailyMove)
+{
+    const double phase1 = static_cast<double>(Hash(symbol, 7) % 628) / 100.0;
+    const double phase2 = static_cast<double>(Hash(symbol, 8) % 628) / 100.0;
+    const double size = std::min(0.25, dailyMove * 6.0);
+    const double t = static_cast<double>(day);
+    return size * (0.7 * std::sin(2.0 * std::numbers::pi * t / 470.0 + phase1) +
+                   0.4 * std::sin(2.0 * std::numbers::pi * t / 130.0 + phase2));
+}
+
+// The closing price at the end of `day` (the last trading day's close on a
+// weekend).
+double CloseOf(std::string_view symbol, long day, const Character& character)
+{
+    return character.base * std::exp(Trend(symbol, day, character.dailyMove) +
+                                     Walk(symbol, day, character.dailyMove));
+}
+
+} // namespace
+
 DayBar BarOf(std::string_view symbol, long day)
 {
-    const double base = 10.0 + static_cast<double>(Hash(symbol) % 49000) / 100.0;
-    const double phase = static_cast<double>(Hash(symbol, 7) % 628) / 100.0;
-    const double trend = base * (1.0 + 0.15 * std::sin(static_cast<double>(day) * 0.05 + phase));
+    const Character character = CharacterOf(symbol);
+    const double move = character.dailyMove;
+    const double previousClose = CloseOf(symbol, day - 1, character);
     DayBar bar;
     bar.time = static_cast<std::time_t>(day) * SECONDS_PER_DAY;
-    bar.open = Round2(trend * (0.99 + 0.02 * Noise(symbol, day, 1)));
-    bar.close = Round2(trend * (0.99 + 0.02 * Noise(symbol, day, 2)));
-    bar.high = Round2(std::max(bar.open, bar.close) * (1.0 + 0.015 * Noise(symbol, day, 3)));
-    bar.low = Round2(std::min(bar.open, bar.close) * (1.0 - 0.015 * Noise(symbol, day, 4)));
-    bar.volume = 100000 + static_cast<long>(Noise(symbol, day, 5) * 9000000);
+    // The day opens near the last close and closes where the walk is.
+    bar.open = Round2(previousClose * (1.0 + 0.25 * move * Gaussian(symbol, day, 3)));
+    bar.close = Round2(CloseOf(symbol, day, character));
+    bar.high = Round2(std::max(bar.open, bar.close) *
+                      (1.0 + 0.4 * move * std::abs(Gaussian(symbol, day, 5))));
+    bar.low = Round2(std::min(bar.open, bar.close) *
+                     (1.0 - 0.4 * move * std::abs(Gaussian(symbol, day, 7))));
+    bar.volume = static_cast<long>(character.volume * (0.6 + 0.8 * Noise(symbol, day, 9)));
     return bar;
 }
 

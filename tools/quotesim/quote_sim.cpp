@@ -23,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -111,14 +112,6 @@ const char* Reason(int status)
     }
 }
 
-struct Answer
-{
-    int status = 200;
-    std::string contentType = "application/json; charset=utf-8";
-    std::string body;
-    Fault fault;
-};
-
 // One side of a connection, plain or TLS, blocking.
 class Stream
 {
@@ -201,94 +194,111 @@ int PortOf(int fd)
     return ntohs(address.sin_port);
 }
 
-Answer Route(const Config& config, std::string_view target, std::atomic<int>& alphaVantageServed)
+// A request head and the body that came with it.
+struct Request
 {
-    const size_t question = target.find('?');
-    const std::string_view path = target.substr(0, question);
-    std::map<std::string, std::string> params = ParseQuery(
-        question == std::string_view::npos ? std::string_view() : target.substr(question + 1));
-    Answer answer;
-    std::string symbol = params["symbol"];
-    std::string faultSpec = params["sim"];
-    if (const size_t tilde = symbol.find('~'); tilde != std::string::npos)
-    {
-        faultSpec += "," + symbol.substr(tilde + 1);
-        symbol.resize(tilde);
-    }
-    answer.fault = ParseFault(faultSpec);
-    const std::time_t now = std::time(nullptr);
+    std::string head; // request line and headers, each ending in CR LF
+    std::string body;
+};
 
-    if (path == "/api/v1/quote" || path == "/api/v1/stock/candle" || path == "/api/v1/stock/metric")
+// The length a request head announces for its body (capped).
+size_t AnnouncedLength(const std::string& head)
+{
+    std::string lower = head;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const size_t at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos)
+        return 0;
+    return std::min<size_t>(std::strtoull(lower.c_str() + at + 17, nullptr, 10), MAX_BODY_BYTES);
+}
+
+// The request head, then a body when one is announced; nothing when the
+// head never ends.
+std::optional<Request> ReadRequest(Stream& stream)
+{
+    std::string data;
+    size_t headEnd = std::string::npos;
+    char buffer[16 * 1024];
+    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
     {
-        const std::string& token = params["token"];
-        const bool freeKey = !config.finnHubFreeKey.empty() && token == config.finnHubFreeKey;
-        if (token != config.finnHubKey && !freeKey)
-        {
-            answer.status = 401;
-            answer.body = "{\"error\":\"Invalid API key\"}";
-        }
-        else if (path == "/api/v1/quote")
-            answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyQuoteJson()
-                                                               : FinnHubQuoteJson(symbol, now);
-        else if (path == "/api/v1/stock/metric")
-            answer.body = answer.fault.empty || symbol.empty() ? FinnHubEmptyMetricJson(symbol)
-                                                               : FinnHubMetricJson(symbol, now);
-        else if (freeKey)
-        {
-            answer.status = 403;
-            answer.body = FinnHubNoAccessJson();
-        }
-        else
-            answer.body = answer.fault.empty || symbol.empty()
-                              ? FinnHubNoDataJson()
-                              : FinnHubCandleJson(symbol, std::atoll(params["from"].c_str()),
-                                                  std::atoll(params["to"].c_str()));
+        if (data.size() > MAX_HEAD_BYTES)
+            return std::nullopt;
+        const long got = stream.Read(buffer, sizeof buffer);
+        if (got <= 0)
+            return std::nullopt;
+        data.append(buffer, static_cast<size_t>(got));
     }
-    else if (path == "/query")
+    Request request{data.substr(0, headEnd + 2), data.substr(headEnd + 4)};
+    const size_t announced = AnnouncedLength(request.head);
+    while (request.body.size() < announced)
     {
-        if (params["apikey"] != config.alphaVantageKey)
-        {
-            answer.status = 401;
-            answer.body = "{\n    \"Error Message\": \"the parameter apikey is invalid or "
-                          "missing.\"\n}";
-        }
-        else if (answer.fault.limit ||
-                 (config.alphaVantageLimit > 0 && ++alphaVantageServed > config.alphaVantageLimit))
-            answer.body = AlphaVantageInformationJson();
-        else if (answer.fault.note)
-            answer.body = AlphaVantageNoteJson();
-        else if (params["function"] != "TIME_SERIES_DAILY" || answer.fault.empty || symbol.empty())
-            answer.body = AlphaVantageErrorJson();
-        else
-        {
-            answer.contentType =
-                params["datatype"] == "csv" ? "application/x-download" : "application/json";
-            answer.body = AlphaVantageCsv(symbol, now);
-        }
+        const long got = stream.Read(buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        request.body.append(buffer, static_cast<size_t>(got));
     }
-    else if (path == "/echo")
+    return request;
+}
+
+} // namespace
+
+// One request as the routes see it.
+struct Server::Query
+{
+    std::string_view path;
+    std::map<std::string, std::string> params;
+    std::string symbol; // without its fault selector
+    Fault fault;
+    std::time_t now = 0;
+};
+
+struct Server::Answer
+{
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+    Fault fault;
+};
+
+namespace
+{
+
+// The status line and headers of an answer; the faults bend its lines.
+std::string HeadOf(int status, const std::string& contentType, size_t bodySize, const Fault& fault)
+{
+    std::vector<std::string> lines;
+    lines.push_back("HTTP/" + fault.version + " " + std::to_string(status) + " " + Reason(status));
+    if (fault.nulStatus)
+        lines.back() += std::string("\0x", 2);
+    if (fault.fold)
+        lines.push_back(" X-Folded: starts with white space");
+    lines.push_back("Server: quotesim");
+    lines.push_back("Content-Type: " + contentType);
+    if (fault.headerPadBytes > 0)
     {
-        answer.contentType = "application/octet-stream";
+        // Many modest lines rather than one huge one.
+        for (int left = fault.headerPadBytes; left > 0; left -= 1000)
+            lines.push_back("X-Pad: " +
+                            std::string(static_cast<size_t>(std::min(left, 1000)), 'p'));
     }
-    else
-    {
-        answer.status = 404;
-        answer.body = "{\"error\":\"Not Found\"}";
-    }
-    if (answer.fault.status != 0)
-    {
-        answer.status = answer.fault.status;
-        answer.body =
-            "{\"error\":\"simulated status " + std::to_string(answer.fault.status) + "\"}";
-    }
-    if (answer.fault.bodyBytes >= 0)
-    {
-        const size_t wanted = static_cast<size_t>(answer.fault.bodyBytes);
-        while (answer.body.size() < wanted)
-            answer.body += std::string(std::min<size_t>(wanted - answer.body.size(), 4096), ' ');
-        answer.body.resize(wanted);
-    }
-    return answer;
+    if (fault.nulHeader)
+        lines.push_back(std::string("X-Nul: a") + '\0' + "b");
+    if (fault.noColon)
+        lines.push_back("X-No-Colon");
+    if (fault.extraCoding)
+        lines.push_back("Transfer-Encoding: " + fault.transferCoding);
+    if (fault.chunked)
+        lines.push_back("Transfer-Encoding: chunked");
+    if (fault.length >= 0)
+        lines.push_back("Content-Length: " + std::to_string(fault.length));
+    else if (!fault.noLength && !fault.chunked && !fault.extraCoding)
+        lines.push_back("Content-Length: " + std::to_string(bodySize));
+    lines.push_back("Connection: close");
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + (fault.lfHead ? "\n" : "\r\n");
+    return out + "\r\n";
 }
 
 } // namespace
@@ -563,166 +573,113 @@ void Server::Listen(int listenFd, bool secure)
     }
 }
 
-void Server::Serve(int fd, bool secure)
+// One connection's socket and TLS state; ending it closes both, with a
+// TLS close_notify unless the end is to be abrupt.
+struct Server::Connection
 {
-    timeval timeout{10, 0}; // a client that goes quiet cannot hold a thread for long
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    Server& server;
+    int fd;
+    std::unique_ptr<SSL, decltype(&SSL_free)> ssl{nullptr, SSL_free};
+    bool abrupt = true;
 
-    std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
-    bool abrupt = false;
-    auto finish = [&]
+    Connection(Server& owner, int socket) : server(owner), fd(socket) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection()
     {
         if (ssl && !abrupt)
             SSL_shutdown(ssl.get());
         ssl.reset();
         {
-            std::lock_guard lock(mutex);
-            openFds.erase(fd);
+            std::lock_guard lock(server.mutex);
+            server.openFds.erase(fd);
         }
         close(fd);
-    };
-
-    if (secure)
-    {
-        ssl.reset(SSL_new(tls.get()));
-        SSL_set_fd(ssl.get(), fd);
-        if (SSL_accept(ssl.get()) != 1)
-        {
-            abrupt = true;
-            finish();
-            return;
-        }
-        if (SSL_session_reused(ssl.get()))
-            ++resumed;
     }
-    Stream stream(fd, ssl.get());
+};
 
-    // The request head, then a body when one is announced.
-    std::string data;
-    size_t headEnd = std::string::npos;
-    char buffer[16 * 1024];
-    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
-    {
-        if (data.size() > MAX_HEAD_BYTES)
-            break;
-        const long got = stream.Read(buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        data.append(buffer, static_cast<size_t>(got));
-    }
-    if (headEnd == std::string::npos)
-    {
-        abrupt = true;
-        finish();
+void Server::Serve(int fd, bool secure)
+{
+    timeval timeout{10, 0}; // a client that goes quiet cannot hold a thread for long
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    Connection connection(*this, fd);
+    if (secure && !Handshake(connection))
         return;
-    }
-    const std::string head = data.substr(0, headEnd + 2);
-    std::string body = data.substr(headEnd + 4);
-    size_t announced = 0;
-    {
-        std::string lower = head;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (const size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos)
-            announced = std::min<size_t>(std::strtoull(lower.c_str() + at + 17, nullptr, 10),
-                                         MAX_BODY_BYTES);
-    }
-    while (body.size() < announced)
-    {
-        const long got = stream.Read(buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        body.append(buffer, static_cast<size_t>(got));
-    }
-    {
-        std::lock_guard lock(mutex);
-        heads.push_back(head);
-        if (!body.empty())
-            bodies.push_back(body);
-    }
+    Stream stream(fd, connection.ssl.get());
+
+    const std::optional<Request> request = ReadRequest(stream);
+    if (!request)
+        return;
+    Record(request->head, request->body);
 
     // "GET target HTTP/1.1"
+    const std::string& head = request->head;
     const size_t firstSpace = head.find(' ');
     const size_t secondSpace = head.find(' ', firstSpace + 1);
     if (firstSpace == std::string::npos || secondSpace == std::string::npos)
     {
         stream.Write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        finish();
+        connection.abrupt = false;
         return;
     }
     Answer answer =
-        Route(config, std::string_view(head).substr(firstSpace + 1, secondSpace - firstSpace - 1),
-              alphaVantageServed);
+        Route(std::string_view(head).substr(firstSpace + 1, secondSpace - firstSpace - 1));
     if (head.compare(0, firstSpace, "POST") == 0 && answer.body.empty())
-        answer.body = body;
+        answer.body = request->body;
     const Fault& fault = answer.fault;
 
     if (fault.silent)
-    {
-        // Say nothing until the client gives up or the server stops.
-        for (int waited = 0; waited < MAX_SILENCE_MS && !stopping.load(); waited += 50)
-        {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 50) > 0)
-            {
-                const long got = stream.Read(buffer, sizeof buffer);
-                if (got <= 0)
-                    break;
-            }
-        }
-        abrupt = true;
-        finish();
-        return;
-    }
+        return StaySilent(connection);
     if (fault.delayMs > 0 && !Pause(fault.delayMs))
-    {
-        abrupt = true;
-        finish();
         return;
-    }
-
-    // The head, line by line; the faults bend its lines.
-    std::vector<std::string> lines;
-    lines.push_back("HTTP/" + fault.version + " " + std::to_string(answer.status) + " " +
-                    Reason(answer.status));
-    if (fault.nulStatus)
-        lines.back() += std::string("\0x", 2);
-    if (fault.fold)
-        lines.push_back(" X-Folded: starts with white space");
-    lines.push_back("Server: quotesim");
-    lines.push_back("Content-Type: " + answer.contentType);
-    if (fault.headerPadBytes > 0)
-    {
-        // Many modest lines rather than one huge one.
-        for (int left = fault.headerPadBytes; left > 0; left -= 1000)
-            lines.push_back("X-Pad: " +
-                            std::string(static_cast<size_t>(std::min(left, 1000)), 'p'));
-    }
-    if (fault.nulHeader)
-        lines.push_back(std::string("X-Nul: a") + '\0' + "b");
-    if (fault.noColon)
-        lines.push_back("X-No-Colon");
-    if (fault.extraCoding)
-        lines.push_back("Transfer-Encoding: " + fault.transferCoding);
-    if (fault.chunked)
-        lines.push_back("Transfer-Encoding: chunked");
-    if (fault.length >= 0)
-        lines.push_back("Content-Length: " + std::to_string(fault.length));
-    else if (!fault.noLength && !fault.chunked && !fault.extraCoding)
-        lines.push_back("Content-Length: " + std::to_string(answer.body.size()));
-    lines.push_back("Connection: close");
-    std::string out;
-    for (const std::string& line : lines)
-        out += line + (fault.lfHead ? "\n" : "\r\n");
-    out += "\r\n";
-
     std::string_view payload = answer.body;
     if (fault.shortBody || fault.cut)
         payload = payload.substr(0, payload.size() / 2);
+    const bool sent =
+        stream.Write(HeadOf(answer.status, answer.contentType, answer.body.size(), fault)) &&
+        SendBody(connection, payload, fault);
+    connection.abrupt = fault.cut || !sent;
+}
 
-    bool ok = stream.Write(out);
-    if (ok && fault.chunked)
+bool Server::Handshake(Connection& connection)
+{
+    connection.ssl.reset(SSL_new(tls.get()));
+    SSL_set_fd(connection.ssl.get(), connection.fd);
+    if (SSL_accept(connection.ssl.get()) != 1)
+        return false;
+    if (SSL_session_reused(connection.ssl.get()))
+        ++resumed;
+    return true;
+}
+
+void Server::Record(const std::string& head, const std::string& body)
+{
+    std::lock_guard lock(mutex);
+    heads.push_back(head);
+    if (!body.empty())
+        bodies.push_back(body);
+}
+
+// Says nothing until the client gives up or the server stops.
+void Server::StaySilent(Connection& connection)
+{
+    Stream stream(connection.fd, connection.ssl.get());
+    char buffer[4096];
+    for (int waited = 0; waited < MAX_SILENCE_MS && !stopping.load(); waited += 50)
+    {
+        pollfd p{connection.fd, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && stream.Read(buffer, sizeof buffer) <= 0)
+            break;
+    }
+}
+
+// The body as the fault says: whole, chunked or in slow pieces.
+bool Server::SendBody(Connection& connection, std::string_view payload, const Fault& fault)
+{
+    Stream stream(connection.fd, connection.ssl.get());
+    bool ok = true;
+    if (fault.chunked)
     {
         // Pieces of up to 7 bytes, one with a chunk extension.
         for (size_t at = 0; ok && at < payload.size(); at += 7)
@@ -734,10 +691,9 @@ void Server::Serve(int fd, bool secure)
             if (ok && fault.slowMs > 0)
                 ok = Pause(fault.slowMs);
         }
-        if (ok)
-            ok = stream.Write("0\r\n\r\n");
+        return ok && stream.Write("0\r\n\r\n");
     }
-    else if (ok && fault.slowMs > 0)
+    if (fault.slowMs > 0)
     {
         for (size_t at = 0; ok && at < payload.size(); at += 16)
         {
@@ -745,11 +701,111 @@ void Server::Serve(int fd, bool secure)
             if (ok && at + 16 < payload.size())
                 ok = Pause(fault.slowMs);
         }
+        return ok;
     }
-    else if (ok)
-        ok = stream.Write(payload);
-    abrupt = fault.cut || !ok;
-    finish();
+    return stream.Write(payload);
+}
+
+Server::Answer Server::Route(std::string_view target)
+{
+    const size_t question = target.find('?');
+    Query query;
+    query.path = target.substr(0, question);
+    query.params = ParseQuery(question == std::string_view::npos ? std::string_view()
+                                                                 : target.substr(question + 1));
+    query.symbol = query.params["symbol"];
+    std::string faultSpec = query.params["sim"];
+    if (const size_t tilde = query.symbol.find('~'); tilde != std::string::npos)
+    {
+        faultSpec += "," + query.symbol.substr(tilde + 1);
+        query.symbol.resize(tilde);
+    }
+    query.fault = ParseFault(faultSpec);
+    query.now = std::time(nullptr);
+
+    Answer answer;
+    if (query.path == "/api/v1/quote" || query.path == "/api/v1/stock/candle" ||
+        query.path == "/api/v1/stock/metric")
+        answer = FinnHubAnswer(query);
+    else if (query.path == "/query")
+        answer = AlphaVantageAnswer(query);
+    else if (query.path == "/echo")
+        answer.contentType = "application/octet-stream";
+    else
+    {
+        answer.status = 404;
+        answer.body = "{\"error\":\"Not Found\"}";
+    }
+    answer.fault = query.fault;
+    if (answer.fault.status != 0)
+    {
+        answer.status = answer.fault.status;
+        answer.body =
+            "{\"error\":\"simulated status " + std::to_string(answer.fault.status) + "\"}";
+    }
+    if (answer.fault.bodyBytes >= 0)
+    {
+        const size_t wanted = static_cast<size_t>(answer.fault.bodyBytes);
+        while (answer.body.size() < wanted)
+            answer.body += std::string(std::min<size_t>(wanted - answer.body.size(), 4096), ' ');
+        answer.body.resize(wanted);
+    }
+    return answer;
+}
+
+Server::Answer Server::FinnHubAnswer(Query& query)
+{
+    Answer answer;
+    const std::string& token = query.params["token"];
+    const bool freeKey = !config.finnHubFreeKey.empty() && token == config.finnHubFreeKey;
+    const bool unknown = query.fault.empty || query.symbol.empty();
+    if (token != config.finnHubKey && !freeKey)
+    {
+        answer.status = 401;
+        answer.body = "{\"error\":\"Invalid API key\"}";
+    }
+    else if (query.path == "/api/v1/quote")
+        answer.body = unknown ? FinnHubEmptyQuoteJson() : FinnHubQuoteJson(query.symbol, query.now);
+    else if (query.path == "/api/v1/stock/metric")
+        answer.body = unknown ? FinnHubEmptyMetricJson(query.symbol)
+                              : FinnHubMetricJson(query.symbol, query.now);
+    else if (freeKey)
+    {
+        answer.status = 403;
+        answer.body = FinnHubNoAccessJson();
+    }
+    else
+        answer.body =
+            unknown ? FinnHubNoDataJson()
+                    : FinnHubCandleJson(query.symbol, std::atoll(query.params["from"].c_str()),
+                                        std::atoll(query.params["to"].c_str()));
+    return answer;
+}
+
+Server::Answer Server::AlphaVantageAnswer(Query& query)
+{
+    Answer answer;
+    if (query.params["apikey"] != config.alphaVantageKey)
+    {
+        answer.status = 401;
+        answer.body = "{\n    \"Error Message\": \"the parameter apikey is invalid or "
+                      "missing.\"\n}";
+    }
+    else if (query.fault.limit ||
+             (config.alphaVantageLimit > 0 && ++alphaVantageServed > config.alphaVantageLimit))
+        answer.body = AlphaVantageInformationJson();
+    else if (query.fault.note)
+        answer.body = AlphaVantageNoteJson();
+    else if (query.params["function"] != "TIME_SERIES_DAILY" || query.fault.empty ||
+             query.symbol.empty())
+        answer.body = AlphaVantageErrorJson();
+    else
+    {
+        answer.contentType =
+            query.params["datatype"] == "csv" ? "application/x-download" : "application/json";
+        answer.body = AlphaVantageCsv(query.symbol, query.now);
+    }
+    return answer;
 }
 
 } // namespace quotesim

@@ -105,11 +105,24 @@ public:
 
 private:
     struct Connection;
+    struct Query;
+    struct Answer;
 
     void Listen(int listenFd, bool secure);
-    void Serve(int fd, bool secure);
-    bool Pause(int ms); // false when stopping
     void Reap(bool all);
+    bool Pause(int ms); // false when stopping
+
+    // One connection: a request read, answered as its route and fault say.
+    void Serve(int fd, bool secure);
+    bool Handshake(Connection& connection);
+    void Record(const std::string& head, const std::string& body);
+    void StaySilent(Connection& connection);
+    bool SendBody(Connection& connection, std::string_view payload, const Fault& fault);
+
+    // The routes: each turns a request into an answer.
+    Answer Route(std::string_view target);
+    Answer FinnHubAnswer(Query& query);
+    Answer AlphaVantageAnswer(Query& query);
 
     Config config;
     std::string caPem;

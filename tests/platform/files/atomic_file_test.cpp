@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -93,18 +94,89 @@ TEST(ReplaceFileAtomically, AFailedWriteLeavesTheOldFileAndNoTemporary)
     dir.Write("f.txt", "old");
     {
         const ScopedFileSizeLimit diskFull(10);
-        EXPECT_FALSE(platform::ReplaceFileAtomically(dir / "f.txt", std::string(1000, 'x')));
+        const platform::SaveResult result =
+            platform::ReplaceFileAtomically(dir / "f.txt", std::string(1000, 'x'));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.Describe(), "write: File too large");
     }
     EXPECT_EQ(dir.Read("f.txt"), "old");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
 
+// Each step of a save can fail. The old file stays whole (but where only
+// the folder's sync failed, after the rename), the temporary file goes, no
+// later step runs, and the step and the system's text are reported.
+TEST(ReplaceFileAtomically, EachFailedStepIsReportedAndLeavesNoTemporary)
+{
+    using platform::SaveStep;
+    struct Case
+    {
+        SaveStep step;
+        int error;
+        const char* described;
+        const char* content;
+    };
+    const Case cases[] = {
+        {SaveStep::resolve, ELOOP, "link: Too many levels of symbolic links", "old"},
+        {SaveStep::open, EACCES, "open: Permission denied", "old"},
+        {SaveStep::write, ENOSPC, "write: No space left on device", "old"},
+        {SaveStep::fsync, EIO, "fsync: Input/output error", "old"},
+        {SaveStep::close, EDQUOT, "close: Disk quota exceeded", "old"},
+        {SaveStep::rename, EROFS, "rename: Read-only file system", "old"},
+        {SaveStep::folderSync, EIO, "folder fsync: Input/output error", "new"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(platform::SaveStepName(c.step));
+        const TempDir dir;
+        dir.Write("f.txt", "old");
+        std::vector<SaveStep> asked;
+        {
+            const platform::ScopedSaveFault fault(
+                [&](SaveStep step)
+                {
+                    asked.push_back(step);
+                    return step == c.step ? c.error : 0;
+                });
+            const platform::SaveResult result =
+                platform::ReplaceFileAtomically(dir / "f.txt", "new");
+            EXPECT_FALSE(result);
+            EXPECT_EQ(result.failedStep, c.step);
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_EQ(result.Describe(), c.described);
+        }
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), c.step) << "no step runs after the one that failed";
+        EXPECT_EQ(dir.Read("f.txt"), c.content);
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u) << "the temporary file is gone";
+    }
+
+    // Without a fault every step runs, in order, and the save is done.
+    const TempDir dir;
+    std::vector<SaveStep> asked;
+    const platform::ScopedSaveFault none(
+        [&](SaveStep step)
+        {
+            asked.push_back(step);
+            return 0;
+        });
+    const platform::SaveResult result = platform::ReplaceFileAtomically(dir / "f.txt", "new");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result.Describe(), "");
+    EXPECT_EQ(asked, (std::vector<SaveStep>{SaveStep::resolve, SaveStep::open, SaveStep::write,
+                                            SaveStep::fsync, SaveStep::close, SaveStep::rename,
+                                            SaveStep::folderSync}));
+    EXPECT_EQ(dir.Read("f.txt"), "new");
+}
+
 TEST(ReplaceFileAtomically, FailsOnAMissingFolderOrAFolderInTheWay)
 {
     const TempDir dir;
-    EXPECT_FALSE(platform::ReplaceFileAtomically(dir / "missing" / "f.txt", "x"));
+    EXPECT_EQ(platform::ReplaceFileAtomically(dir / "missing" / "f.txt", "x").Describe(),
+              "open: No such file or directory");
     fs::create_directory(dir / "f.txt");
-    EXPECT_FALSE(platform::ReplaceFileAtomically(dir / "f.txt", "x"));
+    EXPECT_EQ(platform::ReplaceFileAtomically(dir / "f.txt", "x").Describe(),
+              "rename: Is a directory");
     EXPECT_TRUE(fs::is_directory(dir / "f.txt"));
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -29,6 +30,7 @@ struct Outcome
     bool readOk = false;
     std::string body;
     size_t largestRead = 0;
+    Failure failure; // of the connect, the send or the read
 };
 
 Outcome Fetch(const std::string& host, bool secure, const std::string& path,
@@ -36,7 +38,8 @@ Outcome Fetch(const std::string& host, bool secure, const std::string& path,
 {
     Outcome out;
     Session session("test-agent", "");
-    std::shared_ptr<Connection> connection = session.Connect(host, secure ? 443 : 80, secure);
+    std::shared_ptr<Connection> connection =
+        session.Connect(host, secure ? 443 : 80, secure, &out.failure);
     out.connected = connection != nullptr;
     if (!connection)
         return out;
@@ -54,6 +57,7 @@ Outcome Fetch(const std::string& host, bool secure, const std::string& path,
         out.largestRead = std::max(out.largestRead, count);
         out.body.append(buffer, count);
     }
+    out.failure = request.LastFailure();
     return out;
 }
 
@@ -176,6 +180,74 @@ TEST_F(InetClientTest, NoTrustedStoreFailsTheConnect)
 {
     testing_support::ScopedEnv noStore("SSL_CERT_FILE", (sim.dir / "missing.pem").string());
     EXPECT_FALSE(Fetch("finnhub.io", true, FinnHubQuotePath("AAPL")).connected);
+}
+
+// A failure carries its cause in the system's own words, for messages.
+TEST_F(InetClientTest, FailuresSayWhy)
+{
+    // A port held by a socket that does not listen: connections are refused.
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+    const int closedPort = ntohs(address.sin_port);
+    quotesim::Server other(quotesim::Config{.caFile = (sim.dir / "other.pem").string()});
+    struct Case
+    {
+        const char* name;
+        std::function<Outcome()> fetch;
+        FailureKind kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nobody listens",
+         [&]
+         {
+             testing_support::ScopedEnv route("BRINDLE_CONNECT_TO", "finnhub.io:80:127.0.0.1:" +
+                                                                        std::to_string(closedPort));
+             return Fetch("finnhub.io", false, FinnHubQuotePath("A"));
+         },
+         FailureKind::Connect, "Connection refused"},
+        {"another authority",
+         [&]
+         {
+             testing_support::ScopedEnv trust("SSL_CERT_FILE", (sim.dir / "other.pem").string());
+             return Fetch("finnhub.io", true, FinnHubQuotePath("A"));
+         },
+         FailureKind::Tls, "unable to get local issuer certificate"},
+        {"another name",
+         [&]
+         {
+             testing_support::ScopedEnv route("BRINDLE_CONNECT_TO",
+                                              "example.com:443:127.0.0.1:" +
+                                                  std::to_string(sim.server.HttpsPort()));
+             return Fetch("example.com", true, FinnHubQuotePath("A"));
+         },
+         FailureKind::Tls, "hostname mismatch"},
+        {"a head too big",
+         [] { return Fetch("finnhub.io", true, FinnHubQuotePath("A") + "&sim=headerpad=70000"); },
+         FailureKind::Response, "no valid response head"},
+        {"a short body",
+         [] { return Fetch("finnhub.io", true, FinnHubQuotePath("A") + "&sim=short"); },
+         FailureKind::Receive, "the body ended short"},
+        {"a body too big",
+         [] { return Fetch("finnhub.io", true, FinnHubQuotePath("A") + "&sim=length=70000000"); },
+         FailureKind::Response, "the body is too big"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome out = c.fetch();
+        EXPECT_FALSE(out.readOk);
+        EXPECT_EQ(out.failure.kind, c.kind);
+        EXPECT_EQ(out.failure.text, c.text);
+    }
+    EXPECT_FALSE(Fetch("finnhub.io", true, FinnHubQuotePath("A")).failure)
+        << "no failure, no cause";
+    ::close(held);
 }
 
 TEST_F(InetClientTest, SymbolCannotInjectIntoTheRequest)

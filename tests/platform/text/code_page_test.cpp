@@ -120,4 +120,35 @@ TEST(AnsiText, EveryByteRoundTripsAndWhatTheCodePageLacksBecomesAQuestionMark)
     }
 }
 
+TEST(AnsiText, UpperCaseKeepsToTheCodePage)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        std::u16string upper;
+    };
+    const Case cases[] = {
+        {"ASCII", u"aapl ^dji.x-z", u"AAPL ^DJI.X-Z"},
+        {"Latin-1 small letters", u"\u00E0\u00E9\u00F6\u00F8\u00FE",
+         u"\u00C0\u00C9\u00D6\u00D8\u00DE"},
+        {"capitals stay", u"\u00C0\u00DE", u"\u00C0\u00DE"},
+        {"division sign is no letter", u"\u00F7", u"\u00F7"},
+        // Their capitals (U+0178, U+039C, "SS") are not in the code page.
+        {"y with diaeresis", u"\u00FF", u"\u00FF"},
+        {"micro sign", u"\u00B5", u"\u00B5"},
+        {"sharp s", u"\u00DF", u"\u00DF"},
+        {"beyond the code page", u"\u0434\u0101", u"\u0434\u0101"},
+        {"empty", u"", u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UpperCaseAnsi(c.text), c.upper);
+    }
+    // Upper-casing never takes a character out of the code page.
+    for (char16_t c = 0; c <= 0xFF; ++c)
+        EXPECT_LE(UpperCaseAnsi(std::u16string(1, c))[0], 0xFF) << int(c);
+}
+
 } // namespace

@@ -60,7 +60,7 @@ protected:
 TEST_F(SetupOnScreenTest, TabReachesEveryControlInOrder)
 {
     std::vector<int> order{FromHandle(GetFocus())->GetDlgCtrlID()};
-    for (int i = 0; i < 13; ++i)
+    for (int i = 0; i < 15; ++i)
     {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
@@ -73,7 +73,8 @@ TEST_F(SetupOnScreenTest, TabReachesEveryControlInOrder)
     EXPECT_EQ(order, (std::vector<int>{IDC_FH_APIKEY, IDC_AV_APIKEY, IDC_WAIT_SECS, IDC_PACING,
                                        IDC_SHOW_DETAIL, IDC_TICKERS_ON_START, IDC_SHOW_ERRORS,
                                        IDC_TOP_SOURCE, IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2,
-                                       IDC_TOP_SYMBOL_3, IDCANCEL, IDOK, IDC_FH_APIKEY}));
+                                       IDC_TOP_SYMBOL_3, IDC_FH_PER_MINUTE, IDC_AV_PER_DAY,
+                                       IDCANCEL, IDOK, IDC_FH_APIKEY}));
 }
 
 TEST_F(SetupOnScreenTest, ScreenshotShowsEveryTextWhole)
