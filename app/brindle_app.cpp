@@ -1,8 +1,10 @@
 #include "app/brindle_app.h"
 
+#include "app/console.h"
 #include "app/demo.h"
 #include "app/driven_dlg.h"
 #include "app/first_start.h"
+#include "app/history_print.h"
 #include "app/scripted_run.h"
 #include "platform/inet/internet.h"
 #include "platform/process/single_instance.h"
@@ -12,6 +14,7 @@
 #include "res/resource.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -61,6 +64,16 @@ bool CBrindleApp::InitInstance()
         DemoEnvironment::WriteSettings(platform::AppProfile());
     LoadSettings();
 
+    if (!options.history.empty())
+    {
+        const HistoryPrint print = PrintHistory(std::filesystem::current_path() / kHistoryFileName,
+                                                options.history, options.print);
+        for (const std::string& message : print.messages)
+            SayToUser(message);
+        std::fwrite(print.output.data(), 1, print.output.size(), stdout);
+        exitCode = std::fflush(stdout) == 0 ? print.exitCode : kExitFailed;
+        return false;
+    }
     if (scripted)
     {
         exitCode = RunScripted(options, dataStore, settings);

@@ -131,6 +131,25 @@ constexpr std::array kOptions = {
                                      std::to_string(kLongestTimeout);
                           return std::string();
                       }},
+    CommandLineOption{"--history", OptionValue::Required, "SYMBOL[,SYMBOL...]",
+                      "print the stored quote history of each symbol, oldest first (symbol, "
+                      "time, open, high, low, close, volume, source) as --print's format says, "
+                      "and exit; 3 when a symbol has none",
+                      [](CommandLine& options, Value value, std::string_view given)
+                      {
+                          std::string_view list = *value;
+                          for (;;)
+                          {
+                              const std::size_t comma = list.find(',');
+                              const std::string_view symbol = list.substr(0, comma);
+                              if (symbol.empty())
+                                  return "an empty symbol in " + Quoted(given);
+                              options.history.emplace_back(symbol);
+                              if (comma == std::string_view::npos)
+                                  return std::string();
+                              list.remove_prefix(comma + 1);
+                          }
+                      }},
     CommandLineOption{"--help", OptionValue::None, "", "print this text and exit",
                       [](CommandLine& options, Value, std::string_view)
                       {

@@ -46,10 +46,14 @@ struct CommandLine
     std::vector<RefreshKind> refresh;     // in the order given, each once
     std::optional<int> source;            // 0 FinnHub, 1 AlphaVantage
     std::optional<unsigned> timeoutSeconds;
+    std::vector<std::string> history; // --history=SYMBOL[,SYMBOL...]
 
     // Printing or refreshing: the main dialog runs headless, driven by the
     // options, and the run ends by itself.
-    bool Scripted() const { return print != PrintFormat::None || !refresh.empty(); }
+    bool Scripted() const
+    {
+        return print != PrintFormat::None || !refresh.empty() || !history.empty();
+    }
 };
 
 // Whether an option is written "--name", "--name[=VALUE]" or "--name=VALUE".

@@ -80,7 +80,9 @@ DemoEnvironment::DemoEnvironment() : folder(MakeTemporaryFolder())
             quotesim::Config{.httpPort = -1,
                              .caFile = (folder / "quotesim-ca.pem").string(),
                              .finnHubKey = Ascii(kFinnHubKey),
-                             .alphaVantageKey = Ascii(kAlphaVantageKey)});
+                             .alphaVantageKey = Ascii(kAlphaVantageKey),
+                             // One row shows what a quote that stopped trading looks like.
+                             .staleSymbols = {"INTC"}});
         // The settings, and anything that follows the desktop's folders,
         // stay inside the demo folder.
         SetEnvironment("BRINDLE_CONFIG_DIR", (folder / "settings").string());

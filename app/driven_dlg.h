@@ -6,6 +6,16 @@
 #include "mainwnd/brindle_dlg.h"
 
 #include <functional>
+#include <memory>
+#include <string_view>
+
+namespace history
+{
+class HistoryStore;
+}
+
+// The quote history's file in the data folder.
+inline constexpr std::string_view kHistoryFileName = "history.sqlite";
 
 class CDrivenBrindleDlg : public CBrindleDlg
 {
@@ -22,8 +32,11 @@ public:
         virtual void NoStatus(const HttpRequest& request) = 0;
     };
 
+    // The dialog keeps its replies in the data folder's history and watches
+    // the market state.
     CDrivenBrindleDlg(DataStore& dataStore, AppSettings& appSettings, Watcher* replyWatcher,
                       std::function<void()> opened);
+    ~CDrivenBrindleDlg() override;
 
     bool OnInitDialog() override;
     void OnResponseHeaders(HttpRequest& request) override;
@@ -35,4 +48,5 @@ public:
 private:
     Watcher* watcher;
     std::function<void()> onOpened;
+    std::unique_ptr<history::HistoryStore> historyFile;
 };

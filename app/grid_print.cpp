@@ -2,6 +2,7 @@
 
 #include "mainwnd/brindle_dlg.h"
 #include "mainwnd/color_static.h"
+#include "mainwnd/history/market_time.h"
 #include "platform/text/code_page.h"
 #include "quotes/quote_grid.h"
 #include "res/resource.h"
@@ -21,6 +22,8 @@ struct ShownRow
     std::vector<std::u16string> cells;
     std::vector<std::optional<COLORREF>> colours; // text colours of the cells' own
     bool comment = false;
+    std::optional<std::int64_t> quoteTime; // the time the quote is for
+    bool stale = false;
 };
 
 struct IndexBox
@@ -37,6 +40,7 @@ struct ShownPortfolio
     std::vector<std::u16string> captions;
     std::vector<ShownRow> rows;
     std::array<IndexBox, 3> boxes;
+    std::string market; // the market state's text
 };
 
 ShownPortfolio ReadDialog(CBrindleDlg& dialog)
@@ -53,7 +57,13 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
     for (int row = 0; row < grid->GetItemCount(); ++row)
     {
         ShownRow& line = shown.rows.emplace_back();
-        line.comment = grid->GetItemText(row, quote_grid::kSymbol).starts_with(u'-');
+        const std::u16string symbol = grid->GetItemText(row, quote_grid::kSymbol);
+        line.comment = symbol.starts_with(u'-');
+        if (!line.comment)
+        {
+            line.quoteTime = dialog.QuoteTime(EncodeAnsi(symbol));
+            line.stale = dialog.QuoteIsStale(EncodeAnsi(symbol));
+        }
         for (int column : columns)
         {
             line.cells.push_back(grid->GetItemText(row, column));
@@ -77,6 +87,7 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
         box.colour = value->textColour;
         box.time = dialog.GetDlgItem(timeIds[i])->GetWindowText();
     }
+    shown.market = dialog.MarketText();
     return shown;
 }
 
@@ -196,6 +207,7 @@ std::string JsonArray(const std::vector<Item>& items, Write write)
 std::string Json(const ShownPortfolio& shown)
 {
     std::string out = "{\n  \"portfolio\": " + JsonString(shown.name) + ",\n";
+    out += "  \"market\": " + JsonString(DecodeAnsi(shown.market)) + ",\n";
     out += "  \"columns\": " + JsonArray(shown.captions, JsonString) + ",\n";
     out += "  \"rows\": [";
     for (std::size_t i = 0; i < shown.rows.size(); ++i)
@@ -205,7 +217,11 @@ std::string Json(const ShownPortfolio& shown)
         out += "{\"comment\": ";
         out += row.comment ? "true" : "false";
         out += ", \"cells\": " + JsonArray(row.cells, JsonString);
-        out += ", \"colours\": " + JsonArray(row.colours, JsonColour) + "}";
+        out += ", \"colours\": " + JsonArray(row.colours, JsonColour);
+        out += ", \"quote_time\": " +
+               (row.quoteTime ? "\"" + history::FormatIsoUtc(*row.quoteTime) + "\"" : "null");
+        out += ", \"stale\": ";
+        out += row.stale ? "true}" : "false}";
     }
     out += shown.rows.empty() ? "],\n" : "\n  ],\n";
     out += "  \"index\": [";

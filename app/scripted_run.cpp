@@ -192,7 +192,17 @@ struct TrackedRequest
     std::string symbol;
     Outcome outcome = Outcome::Waiting;
     std::int32_t status = 0;
+    std::string cause; // the HTTP client's words for a failure, if any
 };
+
+// "SYMBOL (STATUS, CAUSE)", each part when known.
+std::string Named(const TrackedRequest& tracked, bool withStatus)
+{
+    std::string details = withStatus ? std::to_string(tracked.status) : std::string();
+    if (!tracked.cause.empty())
+        details += (details.empty() ? "" : ", ") + tracked.cause;
+    return details.empty() ? tracked.symbol : tracked.symbol + " (" + details + ")";
+}
 
 // The quote time a quote line holds when its reply carried no data: "0"
 // for a FinnHub quote, "0b" for a 52-week reply.
@@ -244,6 +254,9 @@ public:
     int Execute()
     {
         dialog = std::make_unique<CDrivenBrindleDlg>(store, settings, this, [this] { Steps(); });
+        // The market state costs a call: asked only when json prints it
+        // after a refresh (a run that only prints requests nothing).
+        dialog->WatchMarket(options.print == PrintFormat::Json && !options.refresh.empty());
         CWinApp* app = AfxGetApp();
         if (app)
             app->mainWindow = dialog.get(); // a termination signal closes it
@@ -294,6 +307,7 @@ public:
             // The failure path keeps the slot busy.
             tracked.outcome = Outcome::Failed;
             tracked.status = request.statusCode;
+            tracked.cause = request.FailureCause().text;
             return;
         }
         const bool messageShown = prompter.shown > reply->boxesBefore;
@@ -325,7 +339,11 @@ public:
     void NoStatus(const HttpRequest& request) override
     {
         if (const std::optional<SlotKind> kind = FindSlot(request.requestId))
-            Track(request.requestId, *kind).outcome = Outcome::NoStatus;
+        {
+            TrackedRequest& tracked = Track(request.requestId, *kind);
+            tracked.outcome = Outcome::NoStatus;
+            tracked.cause = request.FailureCause().text;
+        }
     }
 
 private:
@@ -343,6 +361,11 @@ private:
             DeadlineWindow deadline(timeoutSeconds, [this] { OnDeadline(); });
             for (RefreshKind kind : options.refresh)
                 Refresh(kind);
+            while (dialog->MarketStatusPending() && !deadlinePassed && !dialog->IsEnded())
+            {
+                PumpWaitingMessages();
+                MsgWaitForInput(20);
+            }
         }
         interrupted = dialog->IsEnded() && !closedByRun;
         if (interrupted)
@@ -507,11 +530,10 @@ private:
                     problems["no data"].push_back(tracked.symbol);
                     break;
                 case Outcome::Failed:
-                    problems["request failed"].push_back(tracked.symbol + " (" +
-                                                         std::to_string(tracked.status) + ")");
+                    problems["request failed"].push_back(Named(tracked, true));
                     break;
                 case Outcome::NoStatus:
-                    problems["no answer"].push_back(tracked.symbol);
+                    problems["no answer"].push_back(Named(tracked, false));
                     break;
                 case Outcome::Waiting:
                     // AlphaVantage ends a batch whose key's allowance is spent.

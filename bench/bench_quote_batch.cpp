@@ -8,6 +8,9 @@
 //    user-interface thread (as input is) and its handling, sampled every
 //    2 ms from another thread; goal: under 16 ms at every point of the batch.
 //
+// The same rounds again with the quote history on (every reply stored in
+// history.sqlite as it arrives): the same goals.
+//
 // Last, the same 99 pauses and probe with no request at all: what the
 // machine itself adds to both figures (scheduling of a busy or virtual
 // machine), to read the rounds against.
@@ -15,6 +18,7 @@
 //   build/bench/bench_quote_batch [rounds]
 #include "http/request_manager.h"
 #include "mainwnd/brindle_dlg.h"
+#include "mainwnd/history/history_store.h"
 #include "platform/profile/profile_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/message_queue.h"
@@ -152,7 +156,8 @@ std::string Symbol(int i)
 
 // One batch of `count` symbols with `pacingMs`; the probe measures input
 // delays meanwhile when given.
-Round RunBatch(int count, int pacingMs, ProbeWindow* probe)
+Round RunBatch(int count, int pacingMs, ProbeWindow* probe,
+               history::HistoryStore* history = nullptr)
 {
     {
         std::ofstream folios("portfolios.txt", std::ios::trunc);
@@ -167,6 +172,7 @@ Round RunBatch(int count, int pacingMs, ProbeWindow* probe)
     settings.fhPacingMs = settings.avPacingMs = pacingMs;
     settings.fhWaitSecs = settings.avWaitSecs = 60;
     CBrindleDlg dialog(store, settings);
+    dialog.SetHistory(history);
     dialog.CreateFromTemplate();
 
     std::optional<ProbePoster> poster;
@@ -253,6 +259,17 @@ int main(int argc, char** argv)
         const Round round = RunBatch(99, 100, &probe);
         PrintRound(("round " + std::to_string(r + 1)).c_str(), round, kFloorMs);
         met = met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && round.MaxDelayMs() < 16.0;
+    }
+    {
+        history::HistoryStore history(dir / "history.sqlite");
+        for (int r = 0; r < rounds; ++r)
+        {
+            const Round round = RunBatch(99, 100, &probe, &history);
+            PrintRound(("round " + std::to_string(r + 1) + " with the history").c_str(), round,
+                       kFloorMs);
+            met =
+                met && round.batchMs <= kFloorMs * 1.01 + roundTripMs && round.MaxDelayMs() < 16.0;
+        }
     }
     // What the machine itself adds: the same pauses and probe, no requests.
     PrintRound("pauses alone, no request", RunPausesAlone(probe), kFloorMs);

@@ -83,7 +83,10 @@ void HttpRequest::Start()
     // No thread for the connect: it fails as a connect that found no host
     // would, and the events still come, later, from the message queue.
     if (!connectThread)
+    {
+        NoteFailure({platform::inet::FailureKind::Connect, "no thread for the connect"});
         PostEvent(HTTP_EVENT_CONNECTED);
+    }
     if (options.timeoutMs != 0)
         platform::SetTimer(notifyWindow, static_cast<platform::UINT_PTR>(requestId),
                            options.timeoutMs);
@@ -93,9 +96,12 @@ void HttpRequest::RunConnect(std::shared_ptr<platform::inet::Session> session)
 {
     // The port written in the URL is not used: 443 for https, 80 otherwise.
     const bool secure = scheme == platform::inet::SCHEME_HTTPS;
+    platform::inet::Failure why{platform::inet::FailureKind::Connect, "not an http or https URL"};
     if (scheme != platform::inet::SCHEME_UNKNOWN)
         connectHandle =
-            session->Connect(platform::Utf16ToUtf8(hostName), secure ? 443 : 80, secure);
+            session->Connect(platform::Utf16ToUtf8(hostName), secure ? 443 : 80, secure, &why);
+    if (!connectHandle)
+        NoteFailure(why);
     platform::SendNotifyMessage(notifyWindow, WM_HTTP_EVENT,
                                 static_cast<platform::WPARAM>(requestId), HTTP_EVENT_CONNECTED);
 }
@@ -112,6 +118,7 @@ void HttpRequest::Open()
     if (!transferThread)
     {
         // No thread for the transfer: nothing was sent and nothing read.
+        NoteFailure({platform::inet::FailureKind::Send, "no thread for the transfer"});
         requestHandle.reset();
         readCompleted.store(false);
         PostEvent(HTTP_EVENT_SENT);
@@ -151,10 +158,25 @@ void HttpRequest::RunTransfer(std::shared_ptr<platform::inet::Request> request)
                 break;
             receiveBuffer.Append(buffer, count);
         }
+        if (!lastRead)
+            NoteFailure(request->LastFailure());
     }
     readCompleted.store(lastRead);
     platform::SendNotifyMessage(notifyWindow, WM_HTTP_EVENT,
                                 static_cast<platform::WPARAM>(requestId), HTTP_EVENT_FINISHED);
+}
+
+void HttpRequest::NoteFailure(const platform::inet::Failure& cause)
+{
+    std::lock_guard lock(failureMutex);
+    if (!failure && cause)
+        failure = cause;
+}
+
+platform::inet::Failure HttpRequest::FailureCause() const
+{
+    std::lock_guard lock(failureMutex);
+    return failure;
 }
 
 void HttpRequest::ReadResponseInfo()

@@ -10,11 +10,13 @@
 #include "http/receive_buffer.h"
 #include "http/request_options.h"
 
+#include "platform/inet/link.h"
 #include "platform/ui/win_types.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -81,6 +83,10 @@ public:
     std::atomic<bool> readCompleted{false}; // set by the transfer thread before event 2
     inner::ReceiveBuffer receiveBuffer;
 
+    // Why the request failed (no status, an incomplete read) in the client's
+    // words, as "Connection refused"; none when it did not fail. Any thread.
+    platform::inet::Failure FailureCause() const;
+
 private:
     HttpRequest(std::int32_t id, platform::HWND window, const HttpRequestOptions& requestOptions);
     void Start();
@@ -89,10 +95,14 @@ private:
     // An event raised on the user-interface thread itself, queued so that it
     // arrives after the current handler.
     void PostEvent(platform::LPARAM event) const;
+    // Keeps the first failure the workers meet.
+    void NoteFailure(const platform::inet::Failure& cause);
 
     std::shared_ptr<platform::inet::Session> internetHandle;
     std::shared_ptr<platform::inet::Connection> connectHandle; // written by the connect thread
     std::shared_ptr<platform::inet::Request> requestHandle;
     std::shared_ptr<platform::WorkerThread> connectThread;
     std::shared_ptr<platform::WorkerThread> transferThread;
+    mutable std::mutex failureMutex; // an abandoned worker may still write
+    platform::inet::Failure failure;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/message_queue.h"
 #include "platform/ui/window_placement.h"
 #include "portfolio/folio_edit_dlg.h"
 #include "portfolio/portfolio_combo.h"
@@ -19,6 +20,8 @@ using namespace platform;
 namespace
 {
 
+// The chooser's texts as the program always had them (two blanks, the old
+// allowance of five calls a minute), kept on purpose.
 constexpr std::u16string_view kDataSources[] = {u"FinnHub", u"AlphaVantage  (5x/min)"};
 
 } // namespace
@@ -43,6 +46,7 @@ CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     }
     BindControl(IDC_STATUS, statusLabel);
     BindControl(IDC_REQUEST_TIME, requestTimeLabel);
+    BindControl(IDC_MARKET_STATE, marketLabel);
 
     OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
     OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
@@ -79,6 +83,7 @@ bool CBrindleDlg::OnInitDialog()
     LoadSymbolData(store);
     ApplyAllowances();
     RestoreAlphaVantageDay();
+    LoadQuoteTimes();
 
     symbolDataDirty = false;
     statusLabel.SetWindowText(u"");
@@ -96,6 +101,13 @@ bool CBrindleDlg::OnInitDialog()
 
     quoteGrid.SetupQuoteGrid();
     RefreshGrid();
+
+    // The market state shows without a click, and ages and auto-refresh
+    // follow the clock.
+    ShowMarketState();
+    StartMarketStatus();
+    SetTimer(Handle(), kMarketTimer, kMarketTickMs);
+    ShowHistoryProblem();
 
     using namespace settings_names;
     if (const auto bytes = AppProfile().GetProfileBinary(kPlacementSection, kPlacement))
@@ -179,6 +191,8 @@ void CBrindleDlg::OnTimer(UINT_PTR id)
         OnFinnHubTimeout();
     else if (id == kAlphaVantageTimer)
         OnAlphaVantageTimeout();
+    else if (id == kMarketTimer)
+        OnMarketTick();
     CDialogEx::OnTimer(id);
 }
 
@@ -233,6 +247,7 @@ void CBrindleDlg::RefreshGrid()
 {
     UpdateEmptyGridText();
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
+    MarkStaleRows();
 }
 
 void CBrindleDlg::SetStatusTime(std::u16string_view prefix)
@@ -243,6 +258,7 @@ void CBrindleDlg::SetStatusTime(std::u16string_view prefix)
 
 ErrorDisplay CBrindleDlg::Display() const
 {
-    return ErrorDisplay{.showErrors = settings.showErrors != 0,
+    // An auto-refresh never opens a message box.
+    return ErrorDisplay{.showErrors = settings.showErrors != 0 && !autoRefreshing,
                         .avShowDetail = settings.avShowDetail != 0};
 }

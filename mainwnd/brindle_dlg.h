@@ -13,6 +13,7 @@
 #include "http/request_slot.h"
 #include "mainwnd/batch_state.h"
 #include "mainwnd/color_static.h"
+#include "mainwnd/market_state.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/static_ctrl.h"
@@ -26,9 +27,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace history
+{
+class HistoryStore;
+struct Reply;
+} // namespace history
 
 class CBrindleDlg : public platform::CDialogEx, public HttpRequestManager
 {
@@ -39,6 +48,11 @@ public:
     static constexpr int kIndexCount = 3;  // index header boxes
     static constexpr platform::UINT_PTR kFinnHubTimer = 43;
     static constexpr platform::UINT_PTR kAlphaVantageTimer = 42;
+    // Every half minute: quote ages, the market state and auto-refresh.
+    static constexpr platform::UINT_PTR kMarketTimer = 44;
+    static constexpr platform::UINT kMarketTickMs = 30'000;
+    // The market state is asked at most this often.
+    static constexpr std::uint64_t kMarketAskMs = 5 * 60'000;
     static constexpr std::u16string_view kAlphaVantageRemaining = u"Working AV...    Remaining: ";
     // Added to every window of a service's gate, so that requests which
     // reach the service a little faster than the ones before them still
@@ -133,6 +147,29 @@ public:
     // The first-start offer: asks, once, whether to enter an API key or add
     // symbols now, stores that it was answered and opens what was chosen.
     void OfferFirstSteps();
+
+    // Quote history, quote age and market state.
+    // The history that replies are kept in (none: nothing is kept); set
+    // before the dialog opens. Quote times of symbols already stored are
+    // read from it when the dialog opens.
+    void SetHistory(history::HistoryStore* keptIn) { historyStore = keptIn; }
+    // The time the symbol's quote is for (Unix seconds), when known.
+    std::optional<std::int64_t> QuoteTime(std::string_view symbol) const;
+    bool QuoteIsStale(std::string_view symbol) const;
+    const MarketState& Market() const { return market; }
+    // "US market open" and the like, "unknown" when not known.
+    std::string MarketText() const;
+    // Whether the dialog asks the services for the market state (when it
+    // opens, with batches, every few minutes); set before it opens.
+    void WatchMarket(bool on) { watchMarket = on; }
+    // Asks the source in use whether the market trades, unless it was asked
+    // within kMarketAskMs or its answer is still out.
+    void StartMarketStatus();
+    bool MarketStatusPending() const { return marketSlot.IsBusy(); }
+    bool AutoRefreshRunning() const { return autoRefreshing; }
+    bool AutoRefreshPaused() const { return autoPaused; }
+    // One tick of the market timer.
+    void OnMarketTick();
 
 private:
     // The close steps: symbol data (when any arrived), the placement, then
@@ -245,6 +282,27 @@ private:
     virtual void OnAllowanceWait(std::u16string_view text);
     ErrorDisplay Display() const;
     std::int32_t TopSource() const;
+    // Keeps what a reply carried in the history and takes its quote time.
+    void KeepInHistory(const history::Reply& reply);
+    // Says once what went wrong with the history: in the status line during
+    // an auto-refresh, else in a message box.
+    void ShowHistoryProblem();
+    void LoadQuoteTimes();
+    // Marks the grid's rows whose quotes are stale, with their tooltips.
+    void MarkStaleRows();
+    void ShowMarketState();
+    // True when the reply was the market state's.
+    bool TakeMarketStatus(HttpRequest& request);
+    // Auto-refresh: starts a Price Refresh when one is due, and ends it.
+    void AutoRefreshTick();
+    bool QuoteBatchRuns() const;
+    // A failed request of an auto-refresh: counted, never a message box.
+    // True when it was one.
+    bool TakeAutoRefreshFailure(const HttpRequest& request);
+    void EndAutoRefresh(int failedSymbols);
+    // A Price Refresh; `automatic` for an auto-refresh, which keeps the
+    // auto-refresh counts (a manual one starts them afresh).
+    void PriceRefresh(bool automatic);
 
     DataStore& store;
     AppSettings& settings;
@@ -281,6 +339,23 @@ private:
     std::array<CColorStatic, kIndexCount> captionLabels;
     platform::CStatic statusLabel;
     platform::CStatic requestTimeLabel;
+
+    // Quote history, quote age, market state and auto-refresh.
+    history::HistoryStore* historyStore = nullptr;
+    std::map<std::string, std::int64_t, std::less<>> quoteTimes;
+    MarketState market;
+    RequestSlot marketSlot;
+    std::optional<std::uint64_t> marketAskedMs;
+    bool watchMarket = false;
+    platform::CStatic marketLabel;
+    bool issuingQuotes = false;  // a quote batch's issuing loop runs
+    bool autoRefreshing = false; // the running quote batch is an auto-refresh
+    bool autoPaused = false;     // paused after failed auto-refreshes, until a manual one
+    bool autoWaitShown = false;  // the status says auto-refresh waits for the open
+    int autoFailed = 0;          // failed requests of the running auto-refresh
+    int autoAnswered = 0;        // answered requests of the running auto-refresh
+    int autoAllFailedRuns = 0;   // auto-refreshes in a row where every request failed
+    std::optional<std::uint64_t> lastQuoteRefreshMs;
 
     // Index requests of the last refresh not yet answered.
     std::int32_t topPending = 0;

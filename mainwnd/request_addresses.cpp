@@ -124,3 +124,15 @@ bool IsFinnHubUrl(std::u16string_view url)
     return url.starts_with(kFinnHubHost) &&
            (url.size() == kFinnHubHost.size() || url[kFinnHubHost.size()] == u'/');
 }
+
+std::u16string FinnHubMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kFinnHubHost) + u"/api/v1/stock/market-status?exchange=US&token=" +
+           std::u16string(key);
+}
+
+std::u16string AlphaVantageMarketStatusUrl(std::u16string_view key)
+{
+    return std::u16string(kAlphaVantageHost) + u"/query?function=MARKET_STATUS&apikey=" +
+           std::u16string(key);
+}

@@ -26,6 +26,10 @@ std::u16string FinnHubCandleUrl(std::u16string_view symbol, std::u16string_view 
 std::u16string FinnHubMetricUrl(std::u16string_view symbol, std::u16string_view key);
 bool IsFinnHubMetricUrl(std::u16string_view url);
 std::u16string AlphaVantageDailyUrl(std::u16string_view symbol, std::u16string_view key);
+// Whether the US market trades: FinnHub's market status, AlphaVantage's
+// list of markets.
+std::u16string FinnHubMarketStatusUrl(std::u16string_view key);
+std::u16string AlphaVantageMarketStatusUrl(std::u16string_view key);
 
 // A GET of `url` with no range, no user agent of its own, no extra headers
 // and no engine time-out.

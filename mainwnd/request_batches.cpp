@@ -87,6 +87,21 @@ bool CBrindleDlg::ConfirmFinnHubRestart()
 
 void CBrindleDlg::OnPriceRefresh()
 {
+    PriceRefresh(false);
+}
+
+void CBrindleDlg::PriceRefresh(bool automatic)
+{
+    if (!automatic)
+    {
+        autoRefreshing = false;
+        autoPaused = false;
+        autoAllFailedRuns = 0;
+        autoWaitShown = false;
+    }
+    lastQuoteRefreshMs = CurrentClock().NowMs();
+    // While the batch is issued, timers run: no auto-refresh starts then.
+    const RaisedFlag issuing(issuingQuotes);
     const int source = dataSourceCombo.GetCurSel();
     if (source == 0)
     {
@@ -105,6 +120,7 @@ void CBrindleDlg::OnPriceRefresh()
         statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
     }
+    StartMarketStatus(); // once per batch at most, and not within minutes of the last
     if (source == 0)
         StartFinnHubQuotes();
     else if (source == 1)
@@ -116,6 +132,7 @@ void CBrindleDlg::On52WeekRefresh()
 {
     if (dataSourceCombo.GetCurSel() != 0)
     {
+        // "FunnHub" kept on purpose: the program's own text, byte for byte.
         AfxMessageBox(u"Data Source must be FunnHub for this.", MB_OK);
         return;
     }

@@ -2,6 +2,7 @@
 // result handlers, the end of a batch, failure messages and time-outs.
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/history/reply_readers.h"
 #include "mainwnd/request_addresses.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
@@ -125,11 +126,14 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
 {
     if (!IsCreated())
         return; // the dialog has closed: nothing is left to show the reply in
+    if (TakeMarketStatus(request))
+        return;
     if (RetryLater(request) || FinnHubKeyRefused(request) || FallBackToMetric(request))
         return;
     if (!Succeeded(request))
     {
-        OnRequestFailed(request);
+        if (!TakeAutoRefreshFailure(request))
+            OnRequestFailed(request);
         return;
     }
     const std::int32_t id = request.requestId;
@@ -143,6 +147,21 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
     slot->body = request.TakeReceived();
 
     const std::time_t now = CurrentClock().WallTime();
+    // What the reply carried goes to the history before the parsers take
+    // it into the quote lines.
+    const bool alphaVantageReply =
+        kind == BatchKind::AlphaVantage || (kind == BatchKind::Index && TopSource() == 1);
+    if (alphaVantageReply)
+        KeepInHistory(history::ReadAlphaVantageDaily(slot->symbol, slot->body, now));
+    else if (kind == BatchKind::FinnHub52Week && IsFinnHubMetricUrl(slot->options.url))
+        KeepInHistory(history::ReadFinnHubMetric(slot->symbol, slot->body, now));
+    else if (kind == BatchKind::FinnHub52Week)
+        KeepInHistory(history::ReadFinnHubCandles(slot->symbol, slot->body, now));
+    else
+        KeepInHistory(history::ReadFinnHubQuote(slot->symbol, slot->body, now));
+    if (autoRefreshing && (kind == BatchKind::FinnHubQuotes || kind == BatchKind::AlphaVantage))
+        ++autoAnswered;
+
     const std::string symbol = slot->symbol;
     switch (kind)
     {
@@ -194,6 +213,7 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
         FinishIndexReply(*slot);
         break;
     }
+    ShowHistoryProblem();
 }
 
 bool CBrindleDlg::HoldsQuoteData(const std::string& symbol, std::string_view noDataTime) const
@@ -229,6 +249,17 @@ void CBrindleDlg::FinishGridReply(Slots& slots, std::u16string_view remainingTex
     RefreshGrid();
     SetStatusTime();
     issued = false;
+    if (autoRefreshing && &slots != &fh52Slots)
+    {
+        // An auto-refresh sums up in the status line, never in a box.
+        const int failed = finnHub ? 0 : avBatch.avErrorCount;
+        avBatch.avErrorCount = 0;
+        avBatch.avErrorText.clear();
+        avBatch.avNotice.clear();
+        autoAnswered -= failed; // replies that were errors
+        EndAutoRefresh(failed);
+        return;
+    }
     if (finnHub)
         return;
     if (avBatch.avErrorCount == 0)
@@ -392,6 +423,19 @@ void CBrindleDlg::OnFinnHubTimeout()
     // 52-week symbols waiting for the metric route are not the quote
     // batch's: they stay and go out.
     SetStatusTime(u"Request Timeout:  ");
+    if (autoRefreshing)
+    {
+        // No message box: the status line says how many failed.
+        const int failed = CountBusySlots(fhQuoteSlots);
+        fh.symbolCount = 0;
+        ReportOf(BatchKind::FinnHubQuotes).Move(SymbolOutcome::Waiting, SymbolOutcome::TimedOut);
+        fh.resends.Drop(fhQuoteSlots);
+        TakeBusySymbols(fhQuoteSlots);
+        RefreshGrid();
+        fh.pending = false;
+        EndAutoRefresh(failed);
+        return;
+    }
     std::u16string message =
         u"FH Timeout waiting for Data.\n(possible servers being slow)\n\nTotal Requests Count: " +
         Number(fh.symbolCount) + u"\n";
@@ -408,6 +452,21 @@ void CBrindleDlg::OnAlphaVantageTimeout()
 {
     KillTimer(Handle(), kAlphaVantageTimer);
     SetStatusTime(u"Request Timeout:  ");
+    if (autoRefreshing)
+    {
+        // No message box: the status line says how many failed.
+        const int failed = CountBusySlots(avSlots) + avBatch.avErrorCount;
+        avBatch.avSymbolCount = 0;
+        avBatch.avErrorCount = 0;
+        avBatch.avErrorText.clear();
+        avBatch.avNotice.clear();
+        ReportOf(BatchKind::AlphaVantage).Move(SymbolOutcome::Waiting, SymbolOutcome::TimedOut);
+        av.resends.Drop(avSlots);
+        TakeBusySymbols(avSlots);
+        RefreshGrid();
+        EndAutoRefresh(failed);
+        return;
+    }
     std::u16string message =
         u"AV Timeout waiting for Data.\n(possible servers being slow)\n\nError Count: " +
         Number(avBatch.avSymbolCount) + u"\n";

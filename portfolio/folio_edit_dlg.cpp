@@ -367,6 +367,7 @@ void CFolioEditDlg::CloseDialog()
     folio = folioList.GetCurSel();
     CommitRows();
     RegroupPortfolioLines(store.folioLines, folioList.GetCount() - 1);
+    // The program's own text, "PortFolio" and all, kept byte for byte.
     if (!SavePortfolios(store))
         AfxMessageBox(u"Unable to Save PortFolio info to Disk File.");
     EndDialog(IDOK);

@@ -99,6 +99,7 @@ void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
     SetRedraw(false);
     DeleteAllItems();
     cellColours.clear();
+    staleTips.clear();
     const FirstLineIndex firstLines(store.symbolLines);
     std::string key;
     for (const std::size_t position : SecLinePositions(store, folio))
@@ -125,6 +126,7 @@ void myGridCtrl::FormatQuoteRow(const DataStore& store, std::size_t secLinePosit
     // with the row when the grid sorts it.
     SetItemData(row, static_cast<platform::LPARAM>(cellColours.size()));
     cellColours.push_back(newRowColours);
+    staleTips.emplace_back();
 
     const QuoteFields fields = SplitQuoteFields(quoteLine);
     const auto number = [&fields](std::size_t field) { return TextToNumber(fields[field]); };
@@ -200,12 +202,44 @@ void myGridCtrl::SetSignedCell(int row, int column, double value)
     SetItemText(row, column, platform::DecodeAnsi(FormatFixed(value, 2)));
 }
 
-myGridCtrl::RowColours* myGridCtrl::ColoursOfRow(int row)
+std::optional<std::size_t> myGridCtrl::IndexOfRow(int row) const
 {
     if (row < 0 || row >= GetItemCount())
-        return nullptr;
+        return std::nullopt;
     const auto index = static_cast<std::size_t>(GetItemData(row));
-    return index < cellColours.size() ? &cellColours[index] : nullptr;
+    return index < cellColours.size() ? std::optional<std::size_t>(index) : std::nullopt;
+}
+
+myGridCtrl::RowColours* myGridCtrl::ColoursOfRow(int row)
+{
+    const std::optional<std::size_t> index = IndexOfRow(row);
+    return index ? &cellColours[*index] : nullptr;
+}
+
+void myGridCtrl::SetRowStale(int row, std::u16string tooltip)
+{
+    if (const std::optional<std::size_t> index = IndexOfRow(row))
+        staleTips[*index] = std::move(tooltip);
+}
+
+bool myGridCtrl::IsRowStale(int row) const
+{
+    const std::optional<std::size_t> index = IndexOfRow(row);
+    return index && !staleTips[*index].empty();
+}
+
+platform::COLORREF myGridCtrl::MutedTextColour() const
+{
+    return platform::RGB(128, 128, 128);
+}
+
+bool myGridCtrl::OnCellTooltip(int row, int column, std::u16string& tip)
+{
+    const std::optional<std::size_t> index = IndexOfRow(row);
+    if (!index || staleTips[*index].empty())
+        return CReportGridGroups::OnCellTooltip(row, column, tip);
+    tip = staleTips[*index];
+    return true;
 }
 
 void myGridCtrl::SetCellColour(int row, int column, platform::COLORREF colour)
@@ -226,6 +260,13 @@ bool myGridCtrl::OnCellColour(int row, int column, platform::COLORREF& cellText,
     const RowColours* colours = ColoursOfRow(row);
     if (!colours || column < 0 || static_cast<std::size_t>(column) >= colours->size())
         return false;
+    // An old quote's prices: muted, rises and falls included.
+    if (IsRowStale(row) && (column == kDayLow || column == kDayHigh || column == kLast ||
+                            column == kChange || column == kChangePercent))
+    {
+        cellText = MutedTextColour();
+        return true;
+    }
     const platform::COLORREF colour = (*colours)[static_cast<std::size_t>(column)];
     if (colour == 0)
         return false;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,15 @@ public:
                       platform::COLORREF& backColour) override;
     bool OnRowColour(int row, platform::COLORREF& textColour,
                      platform::COLORREF& backColour) override;
+    bool OnCellTooltip(int row, int column, std::u16string& tip) override;
+
+    // Marks the row's quote as old (an empty `tooltip` clears the mark): its
+    // price cells are drawn in the muted text colour, and every cell's
+    // tooltip says `tooltip`.
+    void SetRowStale(int row, std::u16string tooltip);
+    bool IsRowStale(int row) const;
+    // The text colour of values that are shown but no longer current.
+    platform::COLORREF MutedTextColour() const;
 
     // The row trait, the seventeen columns and the column state kept in the
     // "GridConfig" section with the profiles "Default" and "Special". Once,
@@ -87,7 +97,10 @@ private:
     void SetCellColour(int row, int column, platform::COLORREF colour);
     // The colours of a row wherever sorting has put it; nullptr for none.
     RowColours* ColoursOfRow(int row);
+    // The index of the row's colours and tooltip, wherever sorting put it.
+    std::optional<std::size_t> IndexOfRow(int row) const;
 
     std::vector<RowColours> cellColours;
+    std::vector<std::u16string> staleTips; // by the same index as cellColours
     RowColours newRowColours{};
 };

@@ -94,9 +94,8 @@ DialogTemplate MainDialog()
             ComboBox(IDC_DATA_SOURCE_COMBO, 298, 37, 123, 12, kCombo),
             PushButton(IDC_PRICE_REFRESH, u"Price Refresh", 7, 52, 54, 12),
             PushButton(IDC_52W_REFRESH, u"52w Refresh", 87, 52, 57, 12),
-            // Wide enough for the longest status (a refresh with nothing to
-            // ask for says why), aligned under "Data Source:".
-            LText(IDC_STATUS, u"Info", 247, 54, 185, 8),
+            LText(IDC_STATUS, u"Info", 250, 54, 182, 8),
+            LText(IDC_MARKET_STATE, u"", 150, 54, 96, 8, SS_NOPREFIX),
             Anchored(Control(IDC_QUOTE_GRID, std::string(kListViewClass), u"", 7, 68, 425, 83,
                              kListReport | kListSingleSelect | kListNoSortHeader | WS_BORDER |
                                  WS_VISIBLE | WS_TABSTOP),
@@ -109,7 +108,7 @@ DialogTemplate SetupDialog()
     return DialogTemplate{
         .id = IDD_SETUP,
         .caption = u"Setup",
-        .width = 325,
+        .width = 445,
         .height = 221,
         .style = kModalDialog,
         .controls = {
@@ -148,6 +147,12 @@ DialogTemplate SetupDialog()
             EditText(IDC_AV_PER_DAY, 266, 174, 30, 14),
             PushButton(IDCANCEL, u"Cancel", 243, 201, 36, 14),
             DefPushButton(IDOK, u"OK", 282, 201, 36, 14),
+            // Quote age and auto-refresh.
+            GroupBox(u" Quote Age: ", 329, 6, 109, 84),
+            EditText(IDC_STALE_MINUTES, 339, 25, 24, 14, ES_NUMBER),
+            LText(IDC_STATIC, u"Stale after\n(minutes)", 367, 24, 66, 18),
+            EditText(IDC_AUTO_REFRESH_MINS, 339, 49, 24, 14, ES_NUMBER),
+            LText(IDC_STATIC, u"Auto-refresh every\n(minutes, 0 = off)", 367, 48, 66, 18),
         }};
 }
 

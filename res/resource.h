@@ -39,6 +39,7 @@ inline constexpr int IDC_INDEX_TIME_3 = 1019;
 inline constexpr int IDC_STATUS = 1020;
 inline constexpr int IDC_REQUEST_TIME = 1021;
 inline constexpr int IDC_SETUP = 1025;
+inline constexpr int IDC_MARKET_STATE = 1040;
 
 // Setup dialog (134).
 inline constexpr int IDC_FH_APIKEY = 1022;
@@ -55,6 +56,8 @@ inline constexpr int IDC_TOP_SYMBOL_2 = 1034;
 inline constexpr int IDC_TOP_SYMBOL_3 = 1035;
 inline constexpr int IDC_FH_PER_MINUTE = 1036;
 inline constexpr int IDC_AV_PER_DAY = 1037;
+inline constexpr int IDC_STALE_MINUTES = 1041;
+inline constexpr int IDC_AUTO_REFRESH_MINS = 1042;
 
 // Portfolio Config dialog (132).
 inline constexpr int IDC_FOLIO_LIST = 1003;

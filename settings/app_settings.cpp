@@ -25,6 +25,8 @@ AppSettings ReadAppSettings(const platform::ProfileStore& store)
         s.topSymbols[i] = text(kTopSymb[i]);
     s.fhPerMinute = number(kFhPerMinute, kDefaultFhPerMinute);
     s.avPerDay = number(kAvPerDay, kDefaultAvPerDay);
+    s.staleMinutes = number(kStaleMinutes, 20);
+    s.autoRefreshMins = number(kAutoRefreshMins, 0);
     return s;
 }
 

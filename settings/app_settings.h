@@ -32,6 +32,9 @@ struct AppSettings
     // AlphaVantage in a UTC day; 0 means no limit.
     std::int32_t fhPerMinute = 0;
     std::int32_t avPerDay = 0;
+    // Quote age and auto-refresh.
+    std::int32_t staleMinutes = 20;   // a quote older than this while the market is open is stale
+    std::int32_t autoRefreshMins = 0; // a Price Refresh every N minutes while it trades; 0: off
 };
 
 namespace settings_names
@@ -46,6 +49,7 @@ inline constexpr std::u16string_view kTickersOnStart = u"TickersOnStart";
 inline constexpr std::u16string_view kAvWaitSecs = u"AV_WaitSecs";
 inline constexpr std::u16string_view kAvPacing = u"AV_Pacing";
 inline constexpr std::u16string_view kAvShowDetail = u"AV_ShowDetail";
+// Misspelt on purpose: the name existing settings are stored under.
 inline constexpr std::u16string_view kKeepRecent = u"Keep_Recient";
 inline constexpr std::u16string_view kTopSrcKey = u"TopSrcKey";
 inline constexpr std::array<std::u16string_view, 3> kTopSymb = {u"TopSymb1", u"TopSymb2",
@@ -57,6 +61,8 @@ inline constexpr std::u16string_view kAvCallsDay = u"AV_CallsDay";
 inline constexpr std::u16string_view kAvCallsToday = u"AV_CallsToday";
 inline constexpr int kDefaultFhPerMinute = 60;
 inline constexpr int kDefaultAvPerDay = 25;
+inline constexpr std::u16string_view kStaleMinutes = u"StaleMinutes";
+inline constexpr std::u16string_view kAutoRefreshMins = u"AutoRefreshMins";
 // 1 once the first-start offer has had an answer.
 inline constexpr std::u16string_view kFirstRunDone = u"FirstRunDone";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";

@@ -12,6 +12,7 @@ namespace
 constexpr int kMaxWaitSecs = 600;
 constexpr int kMaxPacingMs = 6000;
 constexpr int kMaxAllowance = 10000;
+constexpr int kMaxMinutes = 1440; // quote age and auto-refresh: a day at most
 constexpr std::array<int, 3> kSymbolEdits = {IDC_TOP_SYMBOL_1, IDC_TOP_SYMBOL_2, IDC_TOP_SYMBOL_3};
 } // namespace
 
@@ -56,6 +57,11 @@ void CSetUp::DoDataExchange(CDataExchange& dx)
     DDV_MinMaxInt(dx, fhPerMinute, 0, kMaxAllowance);
     DDX_Text(dx, IDC_AV_PER_DAY, avPerDay);
     DDV_MinMaxInt(dx, avPerDay, 0, kMaxAllowance);
+    // Quote age and auto-refresh.
+    DDX_Text(dx, IDC_STALE_MINUTES, staleMinutes);
+    DDV_MinMaxInt(dx, staleMinutes, 1, kMaxMinutes);
+    DDX_Text(dx, IDC_AUTO_REFRESH_MINS, autoRefreshMins);
+    DDV_MinMaxInt(dx, autoRefreshMins, 0, kMaxMinutes);
 }
 
 bool CSetUp::ExchangeSettings(bool save)
@@ -74,6 +80,8 @@ bool CSetUp::ExchangeSettings(bool save)
         topSource = settings.topSource;
         fhPerMinute = settings.fhPerMinute;
         avPerDay = settings.avPerDay;
+        staleMinutes = settings.staleMinutes;
+        autoRefreshMins = settings.autoRefreshMins;
         return UpdateData(false);
     }
     if (!UpdateData(true))
@@ -97,6 +105,8 @@ bool CSetUp::ExchangeSettings(bool save)
         topSymbols[i] = UpperCaseAnsi(topSymbols[i]);
         settings.topSymbols[i] = topSymbols[i];
     }
+    settings.staleMinutes = staleMinutes;
+    settings.autoRefreshMins = autoRefreshMins;
     return true;
 }
 
@@ -125,4 +135,6 @@ void CSetUp::WriteSettings() const
         store.WriteProfileString(kSection, kTopSymb[i], settings.topSymbols[i]);
     store.WriteProfileInt(kSection, kFhPerMinute, settings.fhPerMinute);
     store.WriteProfileInt(kSection, kAvPerDay, settings.avPerDay);
+    store.WriteProfileInt(kSection, kStaleMinutes, settings.staleMinutes);
+    store.WriteProfileInt(kSection, kAutoRefreshMins, settings.autoRefreshMins);
 }

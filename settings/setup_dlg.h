@@ -58,5 +58,7 @@ private:
     std::array<std::u16string, 3> topSymbols;
     int fhPerMinute = 0;
     int avPerDay = 0;
+    int staleMinutes = 0;
+    int autoRefreshMins = 0;
     int focusOnOpen = 0;
 };

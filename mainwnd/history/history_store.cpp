@@ -72,6 +72,10 @@ enum StatementId
     kStatementCount
 };
 
+// The journal's size in pages that asks for a checkpoint (SQLite's own
+// default for its automatic one).
+constexpr int kCheckpointPages = 1000;
+
 int Primary(int code)
 {
     return code & 0xff;
@@ -167,6 +171,7 @@ HistoryStore::~HistoryStore()
 
 void HistoryStore::Close()
 {
+    StopCheckpoints();
     statements.clear();
     sourceIds.clear();
     if (db)
@@ -186,6 +191,9 @@ bool HistoryStore::OpenFile()
     }
     sqlite3_busy_timeout(db, busyMs);
     sqlite3_extended_result_codes(db, 1);
+    // No checkpoint in the caller's commits: the store's thread does them.
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+    sqlite3_wal_hook(db, &HistoryStore::OnJournalGrown, this);
     // WAL with NORMAL sync: a killed process never damages the file, and
     // a commit costs no fsync (only checkpoints do).
     const bool ready = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
@@ -257,6 +265,68 @@ bool HistoryStore::RenameAside()
         return true;
     }
     return false;
+}
+
+int HistoryStore::OnJournalGrown(void* store, sqlite3*, const char*, int pages)
+{
+    if (pages >= kCheckpointPages)
+        static_cast<HistoryStore*>(store)->RequestCheckpoint();
+    return SQLITE_OK;
+}
+
+void HistoryStore::RequestCheckpoint()
+{
+    {
+        const std::lock_guard lock(checkpointMutex);
+        checkpointDue = true;
+    }
+    if (!checkpointer.joinable())
+    {
+        checkpointStop = false;
+        checkpointer = std::thread([this] { CheckpointLoop(); });
+    }
+    checkpointWanted.notify_one();
+}
+
+void HistoryStore::StopCheckpoints()
+{
+    if (!checkpointer.joinable())
+        return;
+    {
+        const std::lock_guard lock(checkpointMutex);
+        checkpointStop = true;
+    }
+    checkpointWanted.notify_one();
+    checkpointer.join();
+    checkpointDue = false;
+}
+
+void HistoryStore::CheckpointLoop()
+{
+    sqlite3* own = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close_v2(own);
+        own = nullptr;
+    }
+    if (own)
+        sqlite3_busy_timeout(own, busyMs);
+    std::unique_lock lock(checkpointMutex);
+    for (;;)
+    {
+        checkpointWanted.wait(lock, [this] { return checkpointDue || checkpointStop; });
+        if (checkpointStop)
+            break;
+        checkpointDue = false;
+        lock.unlock();
+        // Passive: it copies what no reader still needs and never blocks
+        // the caller's writes; a failure waits for the next request.
+        if (own)
+            sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close_v2(own);
 }
 
 void HistoryStore::Report(Problem problem, std::string text)

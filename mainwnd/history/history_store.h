@@ -6,6 +6,9 @@
 // data again replaces its row. Rows of the last 7 days are all kept; older
 // ones are thinned to one per symbol and New York day (the day's last).
 //
+// Commits cost no fsync; the journal is copied into the file (a checkpoint,
+// which does) by a thread of the store's own, never by the caller.
+//
 // A file that cannot be opened or is damaged is renamed aside (never
 // deleted) and a new one started; a full disk drops that reply's rows. Each
 // kind of problem gives one message (TakeProblem); quotes never stop.
@@ -23,15 +26,18 @@
 // day's session close (16:00 New York time).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -148,6 +154,11 @@ private:
     // one started (true: try again), a full one reported.
     bool Recover(int code);
     Statement& Prepared(int id, const char* sql);
+    // Checkpoints in the store's thread, on a connection of its own.
+    static int OnJournalGrown(void* store, sqlite3* db, const char* name, int pages);
+    void RequestCheckpoint();
+    void StopCheckpoints();
+    void CheckpointLoop();
     // The number a source name is stored as; the rows' sources are numbers.
     std::optional<std::int64_t> SourceId(const std::string& name, int& code);
 
@@ -159,6 +170,12 @@ private:
     std::vector<std::filesystem::path> setAside;
     std::optional<std::string> pending;
     bool reported[3] = {false, false, false};
+
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;
+    bool checkpointStop = false;
 };
 
 } // namespace history

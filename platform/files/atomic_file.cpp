@@ -403,14 +403,20 @@ ReadOutcome ReadFileContent(const std::filesystem::path& path, std::string& cont
     if (fd.Get() < 0)
         return errno == ENOENT ? ReadOutcome::missing : ReadOutcome::failed;
     struct stat info;
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd.Get(), &info) != 0)
         return ReadOutcome::failed;
+    if (!S_ISREG(info.st_mode))
+    {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return ReadOutcome::failed;
+    }
     try
     {
         content.resize(static_cast<size_t>(info.st_size));
     }
     catch (const std::exception&)
     {
+        errno = EFBIG;
         return ReadOutcome::failed; // too big to hold
     }
     size_t done = 0;
@@ -421,6 +427,8 @@ ReadOutcome ReadFileContent(const std::filesystem::path& path, std::string& cont
             continue;
         if (got <= 0)
         {
+            if (got == 0)
+                errno = EIO;
             std::string().swap(content);
             return ReadOutcome::failed; // an error or a short read
         }

@@ -92,7 +92,7 @@ enum class ReadOutcome
 
 // Reads a regular file whole into `content` (left empty unless read). A
 // folder, a FIFO, a file without read permission, an I/O error, a short read
-// or a file too big to hold all count as `failed`.
+// or a file too big to hold all count as `failed`, with errno telling which.
 ReadOutcome ReadFileContent(const std::filesystem::path& path, std::string& content);
 
 // The whole content of a regular file, or nothing when it is missing or

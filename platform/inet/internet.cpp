@@ -345,7 +345,7 @@ std::shared_ptr<Connection> Session::Connect(const std::string& host, int port, 
             return std::make_shared<Connection>(
                 link, host, port, secure, !secure && !proxyHost.empty(), agent, authorization);
         failure = link->LastFailure() ? link->LastFailure()
-                                      : Failure{FailureKind::Connect, "the proxy refused"};
+                                      : Failure{FailureKind::Connect, "the connection failed"};
         // A handshake that offered the session of an earlier one and failed:
         // once more, on a new connection, with a full handshake.
         if (attempt > 0 || !link->ResumptionFailed())
@@ -513,7 +513,8 @@ TransferCodings(const std::vector<std::pair<std::string, std::string>>& headers)
     {
         if (!EqualNoCase(name, "Transfer-Encoding"))
             continue;
-        codings.emplace();
+        if (!codings)
+            codings.emplace();
         for (std::string_view list = text; !list.empty();)
         {
             const size_t comma = list.find(',');

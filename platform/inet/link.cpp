@@ -308,16 +308,16 @@ bool Link::StartTls(const std::string& host, int port)
         return false;
     tls = ClientTls::Current();
     if (!tls)
-        return false;
+        return Fail(FailureKind::Tls, "no trusted certificates could be read");
     ssl = SSL_new(tls->Context());
     if (!ssl)
-        return false;
+        return Fail(FailureKind::Tls, "TLS could not be set up");
     SSL_set_fd(ssl, fd);
     SSL_set_connect_state(ssl);
     if (!IsIpLiteral(host))
         SSL_set_tlsext_host_name(ssl, host.c_str());
     if (SSL_set1_host(ssl, host.c_str()) != 1)
-        return false;
+        return Fail(FailureKind::Tls, "TLS could not be set up");
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
     sessionKey = host + ":" + std::to_string(port);
     const bool offered = tls->Resume(ssl, sessionKey);

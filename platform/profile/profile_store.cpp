@@ -45,6 +45,7 @@ ProfileStore::ProfileStore(std::filesystem::path path, std::u16string root)
 void ProfileStore::Load()
 {
     std::string content;
+    errno = 0;
     switch (ReadFileContent(file, content))
     {
     case ReadOutcome::read:
@@ -57,6 +58,7 @@ void ProfileStore::Load()
         break;
     case ReadOutcome::failed:
         unreadable = true;
+        readError = errno != 0 ? errno : EIO;
         return;
     }
     // Changes made while the file could not be read go on top of it.
@@ -373,10 +375,14 @@ bool ProfileStore::Save()
     {
         Load();
         if (unreadable)
+        {
+            lastWrite = SaveResult{SaveStep::open, readError};
             return false;
+        }
     }
     CreateFolders(file.parent_path());
-    return static_cast<bool>(ReplaceFileAtomically(file, Serialize(), 0600));
+    lastWrite = ReplaceFileAtomically(file, Serialize(), 0600);
+    return static_cast<bool>(lastWrite);
 }
 
 namespace

@@ -14,6 +14,7 @@
 // leaves the file untouched, until a later write finds it readable.
 #pragma once
 
+#include "platform/files/atomic_file.h"
 #include "platform/profile/reg_format.h"
 
 #include <cstdint>
@@ -73,6 +74,11 @@ public:
     // True while the file exists but could not be read: writes then fail.
     bool FileUnreadable() const { return unreadable; }
 
+    // How the last write of the file ended: done, or the save's failed step
+    // and the system's error ("open" with the reading's error while the
+    // file could not be read). Done before any write.
+    [[nodiscard]] const SaveResult& LastWrite() const { return lastWrite; }
+
     // The file's text for the current values, and the reverse from the
     // file's bytes (exposed for tests, benchmarks and the fuzzer).
     std::string Serialize() const;
@@ -125,6 +131,8 @@ private:
     std::map<std::u16string, size_t> sectionIndex; // folded section -> block
     std::string trailer;
     bool unreadable = false;
+    int readError = 0; // why the file could not be read
+    SaveResult lastWrite;
     std::vector<Change> pending;
 };
 

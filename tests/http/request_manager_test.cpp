@@ -37,6 +37,7 @@ struct Event
     std::int32_t bytes = 0;
     std::string body;
     std::uint32_t openFlags = 0;
+    std::string cause = {}; // why it failed, in the client's words
 };
 
 class RecordingManager : public HttpRequestManager
@@ -54,7 +55,7 @@ public:
         std::string body = r.TakeReceived();
         secondTake = r.TakeReceived();
         events.push_back({r.requestId, 'F', r.statusCode, r.contentLength, r.readCompleted.load(),
-                          r.BytesReceived(), body, r.options.openFlags});
+                          r.BytesReceived(), body, r.options.openFlags, r.FailureCause().text});
     }
     void OnRequestTimeout(HttpRequest& r) override
     {
@@ -324,6 +325,8 @@ TEST_F(RequestEngineTest, UnusableUrlsStillSendEveryEvent)
         EXPECT_FALSE(manager.Find(id, 'F')->readCompleted);
         EXPECT_EQ(manager.Find(id, 'F')->bytes, 0);
     }
+    EXPECT_EQ(manager.Find(bad, 'F')->cause, "not an http or https URL");
+    EXPECT_NE(manager.Find(noHost, 'F')->cause, "") << "the lookup's failure";
 }
 
 TEST_F(RequestEngineTest, CertificateFailuresAreFailedConnects)
@@ -347,7 +350,16 @@ TEST_F(RequestEngineTest, CertificateFailuresAreFailedConnects)
         EXPECT_EQ(manager.Find(id, 'F')->status, 0);
         EXPECT_FALSE(manager.Find(id, 'F')->readCompleted);
     }
+    EXPECT_EQ(manager.Find(wrongName, 'F')->cause, "hostname mismatch");
+    EXPECT_EQ(manager.Find(untrusted, 'F')->cause, "no trusted certificates could be read");
     EXPECT_EQ(sim.server.RequestCount(), 0u);
+
+    // A body cut short says so; a whole one has no cause.
+    const std::int32_t cut = manager.AddRequest(Get(QuoteUrl(u"https", u"A~short")));
+    const std::int32_t whole = manager.AddRequest(Get(QuoteUrl(u"https", u"A")));
+    ASSERT_TRUE(PumpUntil([&] { return manager.Idle(); }));
+    EXPECT_EQ(manager.Find(cut, 'F')->cause, "the body ended short");
+    EXPECT_EQ(manager.Find(whole, 'F')->cause, "");
 }
 
 TEST_F(RequestEngineTest, RequestCarriesVerbBodyRangeAgentAndFlags)

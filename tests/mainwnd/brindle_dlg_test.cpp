@@ -1,7 +1,9 @@
-// The main dialog without the network: its template, start-up, choosers,
-// menus, help, close steps and the messages it gives before any request.
+// The main dialog: its template, start-up, choosers, menus, help, close
+// steps and the messages it gives before any request (and on a close that
+// cannot save the quotes one refresh brought from quotesim).
 #include "main_dialog_fixture.h"
 
+#include "platform/files/atomic_file.h"
 #include "platform/ui/active_window.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/edit.h"
@@ -14,6 +16,7 @@
 #include "res/brindle_resources.h"
 #include "settings/app_settings.h"
 #include "settings/setup_dlg.h"
+#include "support/quotesim_env.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +201,33 @@ TEST_F(BrindleDlgTest, EveryWayOfClosingStoresThePlacement)
         EXPECT_FALSE(dir.Exists("symboldata.txt")); // nothing arrived: nothing written
         EXPECT_TRUE(prompter.Boxes().empty());
     }
+}
+
+// Quotes that arrived but cannot be saved on close: the user is told which
+// file and why, the close goes on, and the dialog says the save failed.
+TEST_F(BrindleDlgTest, AFailedSaveOfTheQuotesIsToldOnClose)
+{
+    testing_support::SimEnvironment sim;
+    WritePortfolios({{"AAPL"}});
+    Open();
+    Click(IDC_PRICE_REFRESH);
+    ASSERT_TRUE(RunUntil([&] { return dialog->SymbolDataDirty() && !dialog->FinnHubPending(); }));
+    prompter.Clear();
+    {
+        const platform::ScopedSaveFault full(
+            [](platform::SaveStep step) { return step == platform::SaveStep::write ? ENOSPC : 0; });
+        Close();
+    }
+    EXPECT_TRUE(dialog->IsEnded());
+    EXPECT_TRUE(dialog->SymbolDataSaveFailed());
+    EXPECT_FALSE(dir.Exists("symboldata.txt"));
+    ASSERT_EQ(prompter.Boxes().size(), 1u);
+    const std::u16string text = prompter.Boxes()[0].text;
+    const std::string path = (dir / "symboldata.txt").string();
+    EXPECT_EQ(text, u"Unable to save the quote data to " +
+                        std::u16string(path.begin(), path.end()) +
+                        u": No space left on device (write).\nThe quotes received since the start "
+                        u"are not kept.");
 }
 
 TEST_F(BrindleDlgTest, StoredPlacementIsRestoredNormalOrMaximised)

@@ -258,15 +258,26 @@ TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
                                 }));
         const nlohmann::json document = nlohmann::json::parse(outcome.out);
         const std::vector<std::string> header = document["columns"];
+        // json after a refresh asks the market state too, once.
+        const std::size_t marketRequests = static_cast<std::size_t>(
+            std::count_if(heads.begin() + static_cast<std::ptrdiff_t>(before), heads.end(),
+                          [](const std::string& head)
+                          {
+                              return head.find("/stock/market-status?") != std::string::npos ||
+                                     head.find("function=MARKET_STATUS") != std::string::npos;
+                          }));
+        EXPECT_EQ(marketRequests, 1u);
+        EXPECT_TRUE(document["market"].is_string());
+        const std::size_t requests = sim.server.RequestCount() - before - marketRequests;
         if (c.arguments.back() == "--refresh=index")
         {
-            EXPECT_EQ(sim.server.RequestCount() - before, 3u) << "the index only";
+            EXPECT_EQ(requests, 3u) << "the index only";
             EXPECT_EQ(document["index"][1]["caption"], "^NDX:");
             EXPECT_NE(document["index"][1]["value"], ":");
             EXPECT_FALSE(dir.Exists("data/symboldata.txt")) << "index quotes are not kept";
             continue;
         }
-        EXPECT_EQ(sim.server.RequestCount() - before, 2u) << "the comment row is not requested";
+        EXPECT_EQ(requests, 2u) << "the comment row is not requested";
         const std::string last = c.arguments.back() == "--refresh=52w" ? "52w. Hi" : "Last";
         EXPECT_NE(document["rows"][0]["cells"][ColumnOf(header, last)], "");
         EXPECT_NE(document["rows"][2]["cells"][ColumnOf(header, last)], "");
@@ -354,6 +365,18 @@ TEST_F(ScriptedRunTest, FailuresAndSymbolsWithoutDataAreNamedAndTheRestIsPrinted
         }
         EXPECT_NE(dir.Read("data/symboldata.txt").find("MSFT|"), std::string::npos);
     }
+}
+
+// A request that failed in the HTTP client is named with the client's cause.
+TEST_F(ScriptedRunTest, FailedRequestsAreNamedWithTheirCause)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL~short||\n0|SEC|MSFT||\n");
+    const testing_support::ProgramOutcome outcome = Run({"--refresh=quotes"});
+    EXPECT_EQ(outcome.exitCode, 3);
+    EXPECT_NE(outcome.err.find("brindle: Price Refresh: request failed: AAPL~short (200, the body "
+                               "ended short)\n"),
+              std::string::npos)
+        << outcome.err;
 }
 
 TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
@@ -451,6 +474,54 @@ TEST_F(ScriptedRunTest, ARunNeverWaitsLongerThanItsTimeOut)
     const Table table = SplitTsv(outcome.out);
     ASSERT_EQ(table.size(), 3u) << outcome.out;
     EXPECT_NE(table[1][ColumnOf(table[0], "Last")], "");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ScriptedRunTest, HistoryPrintsWhatTheRefreshesKept)
+{
+    WritePortfolios("0|FOLIO|Main||\n0|SEC|AAPL||\n0|SEC|MSFT||\n");
+    // Nothing stored yet: every symbol is named, and no file is started.
+    const testing_support::ProgramOutcome none = Run({"--history=AAPL"});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_EQ(none.err, "brindle: no stored history for AAPL\n");
+    EXPECT_FALSE(dir.Exists("data/history.sqlite"));
+
+    ASSERT_EQ(Run({"--refresh=quotes"}).exitCode, 0);
+    ASSERT_EQ(Run({"--source=alphavantage", "--refresh=quotes"}).exitCode, 0);
+
+    const testing_support::ProgramOutcome tsv = Run({"--history=MSFT"});
+    EXPECT_EQ(tsv.exitCode, 0);
+    EXPECT_EQ(tsv.err, "");
+    const Table rows = SplitTsv(tsv.out);
+    ASSERT_GE(rows.size(), 90u) << "the daily series, every day of it";
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"symbol", "time", "open", "high", "low", "close",
+                                                 "volume", "source"}));
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        EXPECT_LE(rows[i - 1][1], rows[i][1]) << "oldest first";
+    EXPECT_EQ(rows[1][7], "alphavantage");
+    EXPECT_NE(rows[1][6], "");
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const std::vector<std::string>& row)
+                            { return row[7] == "finnhub" && row[6].empty(); }))
+        << "the FinnHub quote, without a volume";
+
+    const testing_support::ProgramOutcome json = Run({"--history=AAPL,NONE", "--print=json"});
+    EXPECT_EQ(json.exitCode, 3);
+    EXPECT_EQ(json.err, "brindle: no stored history for NONE\n");
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    ASSERT_GE(document["history"].size(), 90u);
+    EXPECT_EQ(document["history"][0]["symbol"], "AAPL");
+    EXPECT_TRUE(document["history"][0]["close"].is_number());
+
+    const testing_support::ProgramOutcome csv = Run({"--history=AAPL", "--print=csv"});
+    EXPECT_EQ(csv.exitCode, 0);
+    EXPECT_TRUE(csv.out.starts_with("symbol,time,open,high,low,close,volume,source\r\n"));
+
+    EXPECT_EQ(Run({"--history=AAPL,,MSFT"}).exitCode, 2);
 }
 
 } // namespace

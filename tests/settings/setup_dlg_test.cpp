@@ -493,3 +493,49 @@ TEST_F(SetupTest, ModalRunEndsOnOk)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SetupTest, QuoteAgeAndAutoRefreshMinutes)
+{
+    // Defaults: stale after 20 minutes, auto-refresh off.
+    Open();
+    EXPECT_EQ(Edit(IDC_STALE_MINUTES).GetWindowText(), u"20");
+    EXPECT_EQ(Edit(IDC_AUTO_REFRESH_MINS).GetWindowText(), u"0");
+
+    struct Case
+    {
+        const char16_t* stale;
+        const char16_t* every;
+        const char16_t* message; // nullptr: taken
+    };
+    const Case cases[] = {
+        {u"0", u"5", u"Enter an integer between 1 and 1440."},
+        {u"30", u"1441", u"Enter an integer between 0 and 1440."},
+        {u"30", u"5", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        prompter.Clear();
+        if (!dialog || dialog->IsEnded())
+            Open();
+        Type(IDC_STALE_MINUTES, c.stale);
+        Type(IDC_AUTO_REFRESH_MINS, c.every);
+        Button(IDOK).Click();
+        if (c.message)
+        {
+            ASSERT_EQ(prompter.Boxes().size(), 1u);
+            EXPECT_EQ(prompter.Boxes()[0].text, c.message);
+            EXPECT_EQ(settings.staleMinutes, 20);
+            continue;
+        }
+        EXPECT_TRUE(prompter.Boxes().empty());
+        EXPECT_EQ(settings.staleMinutes, 30);
+        EXPECT_EQ(settings.autoRefreshMins, 5);
+        EXPECT_EQ(Reread().staleMinutes, 30);
+        EXPECT_EQ(Reread().autoRefreshMins, 5);
+    }
+}
+
+} // namespace

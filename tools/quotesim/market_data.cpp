@@ -25,15 +25,21 @@ std::uint64_t Hash(std::string_view text, std::uint64_t seed = 14695981039346656
     return h;
 }
 
-// A number in [0, 1) from the symbol and a day.
-double Noise(std::string_view symbol, long day, int salt)
+// A number in [0, 1) from the symbol's hash and a day.
+double Noise(std::uint64_t symbolHash, long day, int salt)
 {
-    std::uint64_t h = Hash(symbol) ^ (static_cast<std::uint64_t>(day) * 0x9E3779B97F4A7C15ull) ^
+    std::uint64_t h = symbolHash ^ (static_cast<std::uint64_t>(day) * 0x9E3779B97F4A7C15ull) ^
                       static_cast<std::uint64_t>(salt) * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
     return static_cast<double>(h % 1000000) / 1000000.0;
+}
+
+// A number in [0, 1) from the symbol and a day.
+double Noise(std::string_view symbol, long day, int salt)
+{
+    return Noise(Hash(symbol), day, salt);
 }
 
 double Round2(double v)
@@ -123,11 +129,11 @@ Character CharacterOf(std::string_view symbol)
 // A number of about a standard normal spread from the symbol and a day:
 // the sum of four uniform ones, centred and scaled (cheap, and never beyond
 // 3.5 deviations).
-double Gaussian(std::string_view symbol, long day, int salt)
+double Gaussian(std::uint64_t symbolHash, long day, int salt)
 {
     double sum = 0;
     for (int i = 0; i < 4; ++i)
-        sum += Noise(symbol, day, salt * 4 + i);
+        sum += Noise(symbolHash, day, salt * 4 + i);
     return (sum - 2.0) * std::sqrt(3.0);
 }
 
@@ -141,10 +147,11 @@ constexpr long kMemoryDays = 300;
 // the faded sum of the trading days' shocks. No moves on weekends.
 double Walk(std::string_view symbol, long day, double dailyMove)
 {
+    const std::uint64_t symbolHash = Hash(symbol);
     double walk = 0;
     for (long d = day - kMemoryDays; d <= day; ++d)
         if (IsWeekday(d))
-            walk = walk * kPull + dailyMove * Gaussian(symbol, d, 1);
+            walk = walk * kPull + dailyMove * Gaussian(symbolHash, d, 1);
     return walk;
 }
 
@@ -178,12 +185,12 @@ DayBar BarOf(std::string_view symbol, long day)
     DayBar bar;
     bar.time = static_cast<std::time_t>(day) * SECONDS_PER_DAY;
     // The day opens near the last close and closes where the walk is.
-    bar.open = Round2(previousClose * (1.0 + 0.25 * move * Gaussian(symbol, day, 3)));
+    bar.open = Round2(previousClose * (1.0 + 0.25 * move * Gaussian(Hash(symbol), day, 3)));
     bar.close = Round2(CloseOf(symbol, day, character));
     bar.high = Round2(std::max(bar.open, bar.close) *
-                      (1.0 + 0.4 * move * std::abs(Gaussian(symbol, day, 5))));
+                      (1.0 + 0.4 * move * std::abs(Gaussian(Hash(symbol), day, 5))));
     bar.low = Round2(std::min(bar.open, bar.close) *
-                     (1.0 - 0.4 * move * std::abs(Gaussian(symbol, day, 7))));
+                     (1.0 - 0.4 * move * std::abs(Gaussian(Hash(symbol), day, 7))));
     bar.volume = static_cast<long>(character.volume * (0.6 + 0.8 * Noise(symbol, day, 9)));
     return bar;
 }
@@ -209,7 +216,9 @@ std::string FinnHubQuoteJson(std::string_view symbol, std::time_t now)
     const DayBar previous = BarOf(symbol, PreviousTradingDay(today));
     const double change = Round2(bar.close - previous.close);
     const double percent = change / previous.close * 100.0;
-    const long stamp = static_cast<long>(bar.time) + 20 * 3600; // the day's close, 20:00 UTC
+    // The last trade: now while the day trades, else the day's close
+    // (21:00 UTC, 16:00 in New York in winter, after it in summer).
+    const long stamp = std::min(static_cast<long>(now), static_cast<long>(bar.time) + 21 * 3600);
     return "{\"c\":" + Number(bar.close) + ",\"d\":" + Number(change) +
            ",\"dp\":" + Number(percent, "%.4f") + ",\"h\":" + Number(bar.high) +
            ",\"l\":" + Number(bar.low) + ",\"o\":" + Number(bar.open) +

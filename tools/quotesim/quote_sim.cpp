@@ -2,6 +2,7 @@
 
 #include "certificates.h"
 #include "market_data.h"
+#include "market_status.h"
 
 #include <openssl/err.h>
 #include <openssl/rand.h>
@@ -332,6 +333,8 @@ Fault ParseFault(std::string_view selector)
             fault.slowMs = std::clamp(ToInt(value), 0, 5000);
         else if (word == "empty")
             fault.empty = true;
+        else if (word == "stale")
+            fault.stale = true;
         else if (word == "length")
         {
             long long length = -1;
@@ -722,10 +725,17 @@ Server::Answer Server::Route(std::string_view target)
     }
     query.fault = ParseFault(faultSpec);
     query.now = std::time(nullptr);
+    // A symbol made stale on purpose answers as four days ago.
+    if (query.fault.stale || std::find(config.staleSymbols.begin(), config.staleSymbols.end(),
+                                       query.symbol) != config.staleSymbols.end())
+        query.now = StaleMoment(query.now);
 
     Answer answer;
-    if (query.path == "/api/v1/quote" || query.path == "/api/v1/stock/candle" ||
-        query.path == "/api/v1/stock/metric")
+    if (query.path == "/api/v1/stock/market-status" ||
+        (query.path == "/query" && query.params["function"] == "MARKET_STATUS"))
+        answer = MarketStatusAnswer(query);
+    else if (query.path == "/api/v1/quote" || query.path == "/api/v1/stock/candle" ||
+             query.path == "/api/v1/stock/metric")
         answer = FinnHubAnswer(query);
     else if (query.path == "/query")
         answer = AlphaVantageAnswer(query);
@@ -805,6 +815,33 @@ Server::Answer Server::AlphaVantageAnswer(Query& query)
             query.params["datatype"] == "csv" ? "application/x-download" : "application/json";
         answer.body = AlphaVantageCsv(query.symbol, query.now);
     }
+    return answer;
+}
+
+Server::Answer Server::MarketStatusAnswer(Query& query)
+{
+    Answer answer;
+    if (query.path == "/query")
+    {
+        if (query.params["apikey"] != config.alphaVantageKey)
+        {
+            answer.status = 401;
+            answer.body = "{\n    \"Error Message\": \"the parameter apikey is invalid or "
+                          "missing.\"\n}";
+        }
+        else
+            answer.body = AlphaVantageMarketStatusJson(query.now, config.marketSession);
+        return answer;
+    }
+    const std::string& token = query.params["token"];
+    if (token != config.finnHubKey && token != config.finnHubFreeKey)
+    {
+        answer.status = 401;
+        answer.body = "{\"error\":\"Invalid API key\"}";
+    }
+    else
+        answer.body =
+            FinnHubMarketStatusJson(query.now, config.marketSession, config.marketHoliday);
     return answer;
 }
 

@@ -33,6 +33,12 @@ struct Config
     // AlphaVantage daily series answered before the key's allowance is
     // spent; every later one gets the "Information" reply. 0: no limit.
     int alphaVantageLimit = 0;
+    // Symbols whose quotes and series are four days old (stale on purpose).
+    std::vector<std::string> staleSymbols;
+    // The market status both services report: "" by New York's calendar,
+    // else "open", "closed", "pre-market" or "post-market"; and a holiday.
+    std::string marketSession;
+    std::string marketHoliday;
 };
 
 // What to do wrong with one answer.
@@ -60,6 +66,7 @@ struct Fault
     std::string version = "1.1"; // the status line's HTTP version
     bool limit = false;          // AlphaVantage: the daily allowance is spent ("Information")
     bool note = false;           // AlphaVantage: the minute's allowance is spent ("Note")
+    bool stale = false;          // the symbol's data is four days old
 };
 
 // "delay=200,status=500,short,nolength,chunked,cut,silent,slow=50,empty,
@@ -123,6 +130,8 @@ private:
     Answer Route(std::string_view target);
     Answer FinnHubAnswer(Query& query);
     Answer AlphaVantageAnswer(Query& query);
+    // Both services' market status routes.
+    Answer MarketStatusAnswer(Query& query);
 
     Config config;
     std::string caPem;

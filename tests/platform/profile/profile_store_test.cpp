@@ -474,11 +474,34 @@ TEST_F(ProfileStoreTest, FailedWriteKeepsOldFileWholeAndLeavesNoTemporary)
         written = store.WriteProfileString(u"Settings", u"Notes", std::u16string(500, u'x'));
     }
     EXPECT_FALSE(written);
+    EXPECT_EQ(store.LastWrite().Describe(), "write: File too large");
     EXPECT_EQ(dir.Read("Brindle.reg"), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               1);
     EXPECT_EQ(store.GetProfileInt(u"Settings", u"Folio", 0), 1);
+}
+
+// A failed write keeps its cause: the save's step and the system's words,
+// or why the file could not be read; a later good write clears it.
+TEST_F(ProfileStoreTest, AFailedWriteSaysWhy)
+{
+    ProfileStore store = Open();
+    EXPECT_TRUE(store.LastWrite());
+    {
+        const platform::ScopedSaveFault full(
+            [](platform::SaveStep step) { return step == platform::SaveStep::write ? ENOSPC : 0; });
+        EXPECT_FALSE(store.WriteProfileInt(u"Settings", u"Folio", 1));
+    }
+    EXPECT_EQ(store.LastWrite().Describe(), "write: No space left on device");
+    EXPECT_TRUE(store.WriteProfileInt(u"Settings", u"Folio", 2));
+    EXPECT_TRUE(store.LastWrite());
+
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File()); // a folder in the file's place cannot be read
+    ProfileStore blocked = Open();
+    EXPECT_FALSE(blocked.WriteProfileInt(u"Settings", u"Folio", 3));
+    EXPECT_EQ(blocked.LastWrite().Describe(), "open: Is a directory");
 }
 
 TEST_F(ProfileStoreTest, CreatesMissingFolderAndNamesFileAfterProfile)
