@@ -3,6 +3,7 @@
 #include "datastore/line_file.h"
 #include "platform/profile/profile_store.h"
 #include "portfolio/portfolio_file.h"
+#include "portfolio/shares.h"
 #include "settings/app_settings.h"
 #include "tools/quotesim/quote_sim.h"
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -24,7 +27,7 @@ std::string Ascii(std::u16string_view text)
 }
 
 // Three portfolios of twenty well-known symbols, with prices paid, notes
-// and a comment row.
+// and a comment row; the shares held follow below.
 const TextLines kDemoPortfolios = {
     "0|FOLIO|Technology||",
     "0|SEC|AAPL|185.00|iPhone, Mac and services",
@@ -52,6 +55,28 @@ const TextLines kDemoPortfolios = {
     "2|SEC|TSLA||",
 };
 
+// Shares held in the first two demo portfolios (the watch list holds none),
+// so that the demo shows the holding columns and their totals.
+constexpr std::pair<std::string_view, std::string_view> kDemoShares[] = {
+    {"0|SEC|AAPL|", "40"},   {"0|SEC|MSFT|", "25"},  {"0|SEC|GOOGL|", "30"}, {"0|SEC|AMZN|", "20"},
+    {"0|SEC|NVDA|", "12.5"}, {"0|SEC|INTC|", "150"}, {"1|SEC|KO|", "120"},   {"1|SEC|PEP|", "35"},
+    {"1|SEC|JNJ|", "40"},    {"1|SEC|PG|", "45"},    {"1|SEC|XOM|", "60"},   {"1|SEC|VZ|", "180"},
+};
+
+// The demo portfolios with each holding row's shares line after it.
+TextLines DemoPortfolios()
+{
+    TextLines lines;
+    for (const std::string& line : kDemoPortfolios)
+    {
+        lines.push_back(line);
+        for (const auto& [row, held] : kDemoShares)
+            if (line.starts_with(row))
+                lines.push_back(shares::LineFor(line, held));
+    }
+    return lines;
+}
+
 std::filesystem::path MakeTemporaryFolder()
 {
     const char* tmp = std::getenv("TMPDIR");
@@ -74,7 +99,7 @@ DemoEnvironment::DemoEnvironment() : folder(MakeTemporaryFolder())
 {
     try
     {
-        if (!SaveTextLines(folder / kPortfolioFileName, kDemoPortfolios))
+        if (!SaveTextLines(folder / kPortfolioFileName, DemoPortfolios()))
             throw std::runtime_error("cannot write the demo portfolios in " + folder.string());
         server = std::make_unique<quotesim::Server>(
             quotesim::Config{.httpPort = -1,

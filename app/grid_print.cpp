@@ -4,7 +4,9 @@
 #include "mainwnd/color_static.h"
 #include "mainwnd/history/market_time.h"
 #include "platform/text/code_page.h"
+#include "portfolio/shares.h"
 #include "quotes/quote_grid.h"
+#include "quotes/quote_text.h"
 #include "res/resource.h"
 
 #include <array>
@@ -24,6 +26,7 @@ struct ShownRow
     bool comment = false;
     std::optional<std::int64_t> quoteTime; // the time the quote is for
     bool stale = false;
+    holdings::RowFigures figures;
 };
 
 struct IndexBox
@@ -41,6 +44,7 @@ struct ShownPortfolio
     std::vector<ShownRow> rows;
     std::array<IndexBox, 3> boxes;
     std::string market; // the market state's text
+    holdings::Totals totals;
 };
 
 ShownPortfolio ReadDialog(CBrindleDlg& dialog)
@@ -64,6 +68,8 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
             line.quoteTime = dialog.QuoteTime(EncodeAnsi(symbol));
             line.stale = dialog.QuoteIsStale(EncodeAnsi(symbol));
         }
+        if (const holdings::RowFigures* figures = grid->FiguresOfRow(row))
+            line.figures = *figures;
         for (int column : columns)
         {
             line.cells.push_back(grid->GetItemText(row, column));
@@ -74,6 +80,8 @@ ShownPortfolio ReadDialog(CBrindleDlg& dialog)
             line.colours.push_back(own ? std::optional<COLORREF>(text) : std::nullopt);
         }
     }
+
+    shown.totals = grid->Totals();
 
     constexpr int captionIds[] = {IDC_INDEX_CAPTION_1, IDC_INDEX_CAPTION_2, IDC_INDEX_CAPTION_3};
     constexpr int valueIds[] = {IDC_INDEX_VALUE_1, IDC_INDEX_VALUE_2, IDC_INDEX_VALUE_3};
@@ -204,6 +212,45 @@ std::string JsonArray(const std::vector<Item>& items, Write write)
     return out + "]";
 }
 
+// A figure in cents as a JSON number, or null.
+std::string JsonCents(std::optional<holdings::Cents> cents)
+{
+    return cents ? holdings::FormatCents(*cents) : "null";
+}
+
+std::string JsonPercent(std::optional<double> percent)
+{
+    return percent ? FormatFixed(*percent, 2) : "null";
+}
+
+// A row's "shares", "value", "day_gain" and "total_gain", as the grid shows
+// them; null where it shows nothing.
+std::string JsonHolding(const holdings::RowFigures& row)
+{
+    const auto priced = [&row](holdings::Cents cents)
+    { return row.priced ? std::optional<holdings::Cents>(cents) : std::nullopt; };
+    return ", \"shares\": " + (row.shares ? shares::Format(*row.shares) : "null") +
+           ", \"value\": " + JsonCents(priced(row.value)) +
+           ", \"day_gain\": " + JsonCents(priced(row.dayGain)) +
+           ", \"total_gain\": " + JsonCents(row.TotalGain());
+}
+
+// The totals line's figures; null when no row holds shares.
+std::string JsonTotals(const holdings::Totals& totals)
+{
+    if (!totals.anyShares)
+        return "null";
+    return "{\"value\": " + holdings::FormatCents(totals.value) +
+           ", \"day_gain\": " + holdings::FormatCents(totals.dayGain) +
+           ", \"day_gain_percent\": " + JsonPercent(totals.DayGainPercent()) +
+           ", \"total_gain\": " + holdings::FormatCents(totals.totalGain) +
+           ", \"total_gain_percent\": " + JsonPercent(totals.TotalGainPercent()) +
+           ", \"rows_counted\": " + std::to_string(totals.counted) +
+           ", \"left_out\": " + std::to_string(totals.LeftOut()) +
+           ", \"left_out_without_price\": " + std::to_string(totals.withoutPrice) +
+           ", \"left_out_other_exchange\": " + std::to_string(totals.otherExchange) + "}";
+}
+
 std::string Json(const ShownPortfolio& shown)
 {
     std::string out = "{\n  \"portfolio\": " + JsonString(shown.name) + ",\n";
@@ -218,12 +265,14 @@ std::string Json(const ShownPortfolio& shown)
         out += row.comment ? "true" : "false";
         out += ", \"cells\": " + JsonArray(row.cells, JsonString);
         out += ", \"colours\": " + JsonArray(row.colours, JsonColour);
+        out += JsonHolding(row.figures);
         out += ", \"quote_time\": " +
                (row.quoteTime ? "\"" + history::FormatIsoUtc(*row.quoteTime) + "\"" : "null");
         out += ", \"stale\": ";
         out += row.stale ? "true}" : "false}";
     }
     out += shown.rows.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"totals\": " + JsonTotals(shown.totals) + ",\n";
     out += "  \"index\": [";
     for (std::size_t i = 0; i < shown.boxes.size(); ++i)
     {

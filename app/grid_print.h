@@ -1,8 +1,8 @@
 // The main dialog's portfolio as text for standard output: the quote grid's
 // shown columns in display order, with their captions, every row (comment
-// rows too) and, in json, the text colour of each cell, and the three index
-// boxes. Everything is read from the dialog's own controls, so it is what
-// the window shows.
+// rows too) and, in json, the text colour of each cell, each row's holding
+// figures as numbers, the totals line's figures and the three index boxes. Everything is read from
+// the dialog's own controls, so it is what the window shows.
 #pragma once
 
 #include "app/command_line.h"

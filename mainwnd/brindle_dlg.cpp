@@ -4,6 +4,7 @@
 #include "platform/profile/profile_store.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window_placement.h"
@@ -14,6 +15,8 @@
 #include "res/brindle_resources.h"
 #include "res/resource.h"
 #include "settings/setup_dlg.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -47,6 +50,7 @@ CBrindleDlg::CBrindleDlg(DataStore& dataStore, AppSettings& appSettings)
     BindControl(IDC_STATUS, statusLabel);
     BindControl(IDC_REQUEST_TIME, requestTimeLabel);
     BindControl(IDC_MARKET_STATE, marketLabel);
+    BindControl(IDC_HOLDINGS_TOTALS, totalsLabel);
 
     OnClicked(IDC_PRICE_REFRESH, [this] { OnPriceRefresh(); });
     OnClicked(IDC_52W_REFRESH, [this] { On52WeekRefresh(); });
@@ -248,6 +252,41 @@ void CBrindleDlg::RefreshGrid()
     UpdateEmptyGridText();
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
     MarkStaleRows();
+    ShowTotals();
+}
+
+void CBrindleDlg::ShowTotals()
+{
+    const holdings::Totals& totals = quoteGrid.Totals();
+    totalsLabel.SetWindowText(totals.anyShares ? holdings::TotalsText(totals) : u"");
+    if (totalsLabel.IsWindowVisible() != totals.anyShares)
+        totalsLabel.ShowWindow(totals.anyShares);
+    if (!IsIconic())
+        OnSize(SIZE_RESTORED, 0, 0);
+}
+
+void CBrindleDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        PlaceTotals();
+}
+
+void CBrindleDlg::PlaceTotals()
+{
+    if (!totalsLabel.IsWindowVisible())
+        return;
+    // One line as the layout placed it; a text too long for it wraps onto a
+    // second line above, taken from the grid.
+    RECT totalsRect = totalsLabel.GetWindowRect();
+    if (MeasureTextWidth(totalsLabel.GetWindowText()) > totalsRect.Width())
+    {
+        totalsRect.top -= totalsRect.Height();
+        totalsLabel.MoveWindow(totalsRect);
+    }
+    RECT gridRect = quoteGrid.GetWindowRect();
+    gridRect.bottom = std::max(gridRect.top, totalsRect.top - 2);
+    quoteGrid.MoveWindow(gridRect);
 }
 
 void CBrindleDlg::SetStatusTime(std::u16string_view prefix)

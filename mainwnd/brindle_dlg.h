@@ -74,6 +74,8 @@ public:
     void OnSysCommand(platform::UINT id, platform::LPARAM lParam) override;
     bool OnHelpInfo(platform::HELPINFO& info) override;
     void OnTimer(platform::UINT_PTR id) override;
+    // The dynamic layout, then room for the totals line when it shows.
+    void OnSize(platform::UINT type, int cx, int cy) override;
     platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam) override;
 
@@ -142,6 +144,7 @@ public:
 
     // Fills the grid again with the active portfolio and the quote data
     // received so far.
+    // Fills the quote grid and the totals line under it.
     void RefreshGrid();
 
     // The first-start offer: asks, once, whether to enter an API key or add
@@ -277,6 +280,10 @@ private:
     void FinishGridReply(Slots& slots, std::u16string_view remainingFormat, bool finnHub);
     void FinishIndexReply(RequestSlot& slot);
     void SetStatusTime(std::u16string_view prefix = {});
+    // The totals line shows the grid's totals when a row holds shares and
+    // is hidden otherwise, the grid taking its room.
+    void ShowTotals();
+    void PlaceTotals();
     // The text of a wait for a service's allowance, each time it changes
     // (about once a second), and an empty text when the wait is over.
     virtual void OnAllowanceWait(std::u16string_view text);
@@ -339,6 +346,7 @@ private:
     std::array<CColorStatic, kIndexCount> captionLabels;
     platform::CStatic statusLabel;
     platform::CStatic requestTimeLabel;
+    platform::CStatic totalsLabel;
 
     // Quote history, quote age, market state and auto-refresh.
     history::HistoryStore* historyStore = nullptr;

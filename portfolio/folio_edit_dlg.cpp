@@ -7,6 +7,7 @@
 #include "platform/ui/message_box.h"
 #include "portfolio/portfolio_file.h"
 #include "portfolio/portfolio_operations.h"
+#include "portfolio/shares.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace
 constexpr int kSymbolColumn = 1;
 constexpr int kPriceColumn = 2;
 constexpr int kNotesColumn = 3;
+// Shown between the price and the notes.
+constexpr int kSharesColumn = 4;
+constexpr int kRowColumns[] = {kSymbolColumn, kPriceColumn, kNotesColumn, kSharesColumn};
 constexpr int kCellChars = 30;
 constexpr int kNotesChars = 255;
 
@@ -110,21 +114,25 @@ void CFolioEditDlg::SetUpRowGrid()
     rowGrid.AddColumn(kSymbolColumn, u"Symbol", 0, 70, kSymbolColumn, editable(kCellChars));
     rowGrid.AddColumn(kPriceColumn, u"Share Price ", 1, 70, kPriceColumn, editable(kCellChars));
     rowGrid.AddColumn(kNotesColumn, u"Notes", 0, 500, kNotesColumn, editable(kNotesChars));
-    for (const int column : {kSymbolColumn, kPriceColumn, kNotesColumn})
+    rowGrid.AddColumn(kSharesColumn, u"Shares", 1, 70, kSharesColumn, editable(kCellChars));
+    constexpr int kShownOrder[] = {0, kSymbolColumn, kPriceColumn, kSharesColumn, kNotesColumn};
+    rowGrid.SetColumnOrderArray(kShownOrder);
+    for (const int column : kRowColumns)
         rowGrid.WidenToCaption(column);
 }
 
 void CFolioEditDlg::LoadRows(int n)
 {
-    for (const std::string& line : SecLinesOf(store, static_cast<unsigned>(n)))
-        AddRowFromLine(line);
+    for (const std::size_t position : SecLinePositions(store, static_cast<unsigned>(n)))
+        AddRowFromLine(store.folioLines[position], shares::OfSecLine(store.folioLines, position));
     rowGrid.RegroupRows();
     rowsChanged = false;
 }
 
-void CFolioEditDlg::AddRowFromLine(std::string_view line)
+void CFolioEditDlg::AddRowFromLine(std::string_view line, std::string_view sharesText)
 {
     const int row = rowGrid.InsertItem(rowGrid.GetItemCount(), u"r");
+    rowGrid.SetItemText(row, kSharesColumn, DecodeAnsi(sharesText));
     if (line.empty())
     {
         AfxMessageBox(u"Bad SEC data in Portfolio's");
@@ -158,9 +166,9 @@ void CFolioEditDlg::CommitRows()
         return;
     std::vector<SecRowTexts> rows;
     for (int row = 0; row < rowGrid.GetItemCount(); ++row)
-        rows.push_back(SecRowTexts{rowGrid.GetItemText(row, kSymbolColumn),
-                                   rowGrid.GetItemText(row, kPriceColumn),
-                                   rowGrid.GetItemText(row, kNotesColumn)});
+        rows.push_back(SecRowTexts{
+            rowGrid.GetItemText(row, kSymbolColumn), rowGrid.GetItemText(row, kPriceColumn),
+            rowGrid.GetItemText(row, kNotesColumn), rowGrid.GetItemText(row, kSharesColumn)});
     ReplaceSecLines(store.folioLines, folio, rows);
     rowsChanged = false;
 }
@@ -168,15 +176,27 @@ void CFolioEditDlg::CommitRows()
 bool CFolioEditDlg::OnRowGridNotify(LPARAM lParam, LRESULT& answer)
 {
     auto& info = NotifyRecord<NMLVDISPINFO>(lParam);
+    if (info.hdr.code == LVN_BEGINLABELEDIT)
+    {
+        // What a refused entry gives back.
+        textBeforeEdit = rowGrid.GetItemText(info.item.iItem, info.item.iSubItem);
+        answer = 0;
+        return true;
+    }
     if (info.hdr.code != LVN_ENDLABELEDIT)
         return false;
     answer = 0;
     // Only an accepted, changed text; the grid holds it in the cell already.
     if (!(info.item.mask & LVIF_TEXT))
         return true;
-    rowsChanged = true;
     const int row = info.item.iItem;
     const std::u16string typed = rowGrid.GetItemText(row, info.item.iSubItem);
+    if (info.item.iSubItem == kSharesColumn)
+    {
+        AcceptShares(row, typed);
+        return true;
+    }
+    rowsChanged = true;
     switch (info.item.iSubItem)
     {
     case kSymbolColumn:
@@ -193,6 +213,30 @@ bool CFolioEditDlg::OnRowGridNotify(LPARAM lParam, LRESULT& answer)
         break;
     }
     return true;
+}
+
+void CFolioEditDlg::AcceptShares(int row, const std::u16string& typed)
+{
+    if (typed.find_first_not_of(u" \t") == std::u16string::npos)
+    {
+        rowGrid.SetItemText(row, kSharesColumn, u"");
+        rowsChanged = true;
+        return;
+    }
+    if (const std::optional<std::int64_t> held = shares::Parse(typed))
+    {
+        rowGrid.SetItemText(row, kSharesColumn, DecodeAnsi(shares::Format(*held)));
+        rowsChanged = true;
+        return;
+    }
+    // The cell keeps what it held; the message shows what was typed.
+    rowGrid.SetItemText(row, kSharesColumn, textBeforeEdit);
+    std::u16string kept = textBeforeEdit.empty() ? u"stays empty" : u"keeps " + textBeforeEdit;
+    AfxMessageBox(u"\"" + typed +
+                      u"\" is not a number of shares.\n\nEnter the shares held as a number of 0 "
+                      u"or more, with at most 6 decimals (for example 25 or 0.125). The cell " +
+                      kept + u".",
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CFolioEditDlg::OnFolioSelChange()
@@ -339,7 +383,7 @@ void CFolioEditDlg::MoveRow(int delta)
         return;
     CommitRows();
     MoveSecLine(store.folioLines, folioList.GetCurSel(), row, delta);
-    for (int column = kSymbolColumn; column <= kNotesColumn; ++column)
+    for (const int column : kRowColumns)
     {
         const std::u16string mine = rowGrid.GetItemText(row, column);
         rowGrid.SetItemText(row, column, rowGrid.GetItemText(other, column));

@@ -37,9 +37,10 @@ public:
     // Appends the rows of portfolio n to the grid (which callers empty
     // first); the rows are then as folioLines has them.
     void LoadRows(int n);
-    // Appends one grid row from a SEC line; a line without exactly four
-    // separators shows as far as it goes, with a message.
-    void AddRowFromLine(std::string_view line);
+    // Appends one grid row from a SEC line and the shares it holds; a line
+    // without exactly four separators shows as far as it goes, with a
+    // message.
+    void AddRowFromLine(std::string_view line, std::string_view sharesText = {});
     // Writes edited rows back into folioLines as the active portfolio's.
     void CommitRows();
 
@@ -64,6 +65,9 @@ public:
 private:
     // The end of a cell edit, after the grid has stored an accepted text.
     bool OnRowGridNotify(platform::LPARAM lParam, platform::LRESULT& answer);
+    // A typed number of shares: stored in its shortest form, or refused
+    // with a message that names it, the cell keeping its old text.
+    void AcceptShares(int row, const std::u16string& typed);
     void FillFolioList();
     void SetUpRowGrid();
     void MoveFolio(int delta);
@@ -76,4 +80,5 @@ private:
     DataStore& store;
     std::int32_t& folio;
     bool rowsChanged = false;
+    std::u16string textBeforeEdit;
 };

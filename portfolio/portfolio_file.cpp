@@ -40,11 +40,16 @@ std::string SecLinePrefix(unsigned folioNumber)
 
 std::vector<std::size_t> SecLinePositions(const DataStore& store, unsigned folioNumber)
 {
+    return SecLinePositions(store.folioLines, folioNumber);
+}
+
+std::vector<std::size_t> SecLinePositions(const TextLines& lines, unsigned folioNumber)
+{
     const std::string prefix = SecLinePrefix(folioNumber);
     std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < store.folioLines.size(); ++i)
+    for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        if (store.folioLines[i].starts_with(prefix))
+        if (lines[i].starts_with(prefix))
             positions.push_back(i);
     }
     return positions;

@@ -2,7 +2,8 @@
 // saved from DataStore::folioLines, and the lookups on those lines.
 //
 // A FOLIO line names portfolio n ("n|FOLIO|name||"); each SEC line is one
-// row of it ("n|SEC|symbol|price paid|notes"). Lines are found by the text
+// row of it ("n|SEC|symbol|price paid|notes"), and may be followed by the
+// row's shares line (portfolio/shares.h). Lines are found by the text
 // prefix that carries the number.
 #pragma once
 
@@ -37,6 +38,7 @@ std::string SecLinePrefix(unsigned folioNumber);
 
 // Positions in folioLines of the SEC lines of portfolio n, in list order.
 std::vector<std::size_t> SecLinePositions(const DataStore& store, unsigned folioNumber);
+std::vector<std::size_t> SecLinePositions(const TextLines& lines, unsigned folioNumber);
 
 // The symbol of a SEC line: the text after its first "|SEC|" up to the next
 // "|" or the end; nothing when the line has no "|SEC|".

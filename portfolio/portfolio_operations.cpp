@@ -1,6 +1,7 @@
 #include "portfolio/portfolio_operations.h"
 
 #include "portfolio/portfolio_file.h"
+#include "portfolio/shares.h"
 
 #include <algorithm>
 #include <utility>
@@ -151,41 +152,46 @@ void DeleteSecLine(TextLines& lines, int n, int k)
 {
     if (n < 0 || k < 0)
         return;
-    const std::string prefix = SecLinePrefix(AsUnsigned(n));
-    int counted = 0;
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        if (it->starts_with(prefix) && counted++ == k)
-        {
-            lines.erase(it);
-            return;
-        }
+    const std::vector<std::size_t> rows = SecLinePositions(lines, AsUnsigned(n));
+    if (static_cast<std::size_t>(k) >= rows.size())
+        return;
+    const std::size_t at = rows[static_cast<std::size_t>(k)];
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(at);
+    lines.erase(first, first + (shares::HasLineAfter(lines, at) ? 2 : 1));
 }
 
 void MoveSecLine(TextLines& lines, int n, int k, int delta)
 {
     if (n < 0)
         return;
-    const std::string prefix = SecLinePrefix(AsUnsigned(n));
-    std::string* row = nullptr;
-    std::string* other = nullptr;
-    int counted = 0;
-    for (std::string& line : lines)
-    {
-        if (!line.starts_with(prefix))
-            continue;
-        if (counted == k)
-            row = &line;
-        if (counted == k + delta)
-            other = &line;
-        ++counted;
-    }
-    if (row && other)
-        std::swap(*row, *other);
+    const std::vector<std::size_t> rows = SecLinePositions(lines, AsUnsigned(n));
+    const int other = k + delta;
+    if (k < 0 || other < 0 || static_cast<std::size_t>(std::max(k, other)) >= rows.size())
+        return;
+    // The two rows with their shares lines change places; the lines between
+    // them stay in their order.
+    const std::size_t low = rows[static_cast<std::size_t>(std::min(k, other))];
+    const std::size_t high = rows[static_cast<std::size_t>(std::max(k, other))];
+    const std::size_t lowEnd = low + (shares::HasLineAfter(lines, low) ? 2 : 1);
+    const std::size_t highEnd = high + (shares::HasLineAfter(lines, high) ? 2 : 1);
+    TextLines moved(lines.begin() + static_cast<std::ptrdiff_t>(high),
+                    lines.begin() + static_cast<std::ptrdiff_t>(highEnd));
+    moved.insert(moved.end(), lines.begin() + static_cast<std::ptrdiff_t>(lowEnd),
+                 lines.begin() + static_cast<std::ptrdiff_t>(high));
+    moved.insert(moved.end(), lines.begin() + static_cast<std::ptrdiff_t>(low),
+                 lines.begin() + static_cast<std::ptrdiff_t>(lowEnd));
+    std::move(moved.begin(), moved.end(), lines.begin() + static_cast<std::ptrdiff_t>(low));
 }
 
 void ReplaceSecLines(TextLines& lines, int n, const std::vector<SecRowTexts>& rows)
 {
     RemoveSecLines(lines, n);
+    EraseStartingWith(lines, shares::LinePrefix(AsUnsigned(n)));
     for (const SecRowTexts& row : rows)
+    {
         lines.push_back(FormatSecLine(n, row.symbol, row.sharePrice, row.notes));
+        if (std::string sharesLine = shares::LineFor(lines.back(), FieldBytes(row.shares));
+            !sharesLine.empty())
+            lines.push_back(std::move(sharesLine));
+    }
 }

@@ -1,6 +1,7 @@
 // The changes the Portfolio Config dialog makes to folioLines: adding,
 // deleting, moving and renaming portfolios, and adding, deleting, moving and
-// rewriting the rows (SEC lines) of one portfolio. They work on whole lines
+// rewriting the rows (SEC lines, each with the shares line that may follow
+// it, portfolio/shares.h) of one portfolio. They work on whole lines
 // by their number prefix ("n|", "n|SEC", "n|FOLIO"; numbers written as
 // unsigned decimal, so -1 is 4294967295) and never touch the file.
 //
@@ -22,6 +23,7 @@ struct SecRowTexts
     std::u16string symbol;
     std::u16string sharePrice;
     std::u16string notes;
+    std::u16string shares; // empty: none held
 };
 
 // --- primitives ---------------------------------------------------------------
@@ -61,12 +63,13 @@ void MovePortfolio(TextLines& lines, int n, int m, int count);
 void RenamePortfolio(TextLines& lines, int n, std::string_view name);
 // Appends the empty row "n|SEC|-||" and returns it.
 std::string AddSecLine(TextLines& lines, int n);
-// Removes row k (from 0) of portfolio n; nothing when there is no such row
-// or n is negative.
+// Removes row k (from 0) of portfolio n, with its shares line; nothing when
+// there is no such row or n is negative.
 void DeleteSecLine(TextLines& lines, int n, int k);
 // Exchanges row k of portfolio n with row k + delta (-1 or +1) where both
-// exist; no other line moves.
+// exist, each with its shares line; other lines keep their order.
 void MoveSecLine(TextLines& lines, int n, int k, int delta);
 // Replaces every row of portfolio n by `rows`, appended at the end of the
-// list.
+// list, each followed by its shares line when it holds shares. Every
+// shares line of the portfolio goes with the old rows.
 void ReplaceSecLines(TextLines& lines, int n, const std::vector<SecRowTexts>& rows);

@@ -3,6 +3,7 @@
 #include "gridctrl/layout_section_profiles.h"
 #include "platform/text/code_page.h"
 #include "portfolio/portfolio_file.h"
+#include "portfolio/shares.h"
 #include "quotes/quote_line.h"
 #include "quotes/quote_text.h"
 
@@ -25,15 +26,26 @@ struct ColumnSpec
 constexpr int kLeft = 0;
 constexpr int kRight = 1;
 
-// Columns 1 to 17, in order.
+// Columns 1 to 21, in order.
 constexpr ColumnSpec kColumns[] = {
-    {u"Symbol", kLeft, 60},   {u"Day Low", kRight, 60}, {u"Day High", kRight, 60},
-    {u"Last", kRight, 60},    {u"Change", kRight, 60},  {u"Chng %", kRight, 60},
-    {u"Paid", kRight, 60},    {u"Gain %", kRight, 60},  {u"Prv. Cls", kRight, 60},
-    {u"52w. Lo", kRight, 60}, {u"52w. Hi", kRight, 60}, {u"Price Time", kRight, 60},
-    {u"52w Date", kLeft, 60}, {u"Yield", kRight, 40},   {u"Notes", kLeft, 300},
-    {u"D% Rng", kRight, 60},  {u"Y% Rng", kRight, 60},
+    {u"Symbol", kLeft, 60},   {u"Day Low", kRight, 60},  {u"Day High", kRight, 60},
+    {u"Last", kRight, 60},    {u"Change", kRight, 60},   {u"Chng %", kRight, 60},
+    {u"Paid", kRight, 60},    {u"Gain %", kRight, 60},   {u"Prv. Cls", kRight, 60},
+    {u"52w. Lo", kRight, 60}, {u"52w. Hi", kRight, 60},  {u"Price Time", kRight, 60},
+    {u"52w Date", kLeft, 60}, {u"Yield", kRight, 40},    {u"Notes", kLeft, 300},
+    {u"D% Rng", kRight, 60},  {u"Y% Rng", kRight, 60},   {u"Shares", kRight, 60},
+    {u"Value", kRight, 70},   {u"Day Gain", kRight, 60}, {u"Total Gain", kRight, 70},
 };
+
+bool IsHoldingColumn(int column)
+{
+    return column >= kFirstHoldingColumn && column <= kLastHoldingColumn;
+}
+
+std::string CellBytes(const myGridCtrl& grid, int row, int column)
+{
+    return NarrowText(grid.GetItemText(row, column));
+}
 
 // FormatPriceText of a field whose number is known.
 std::u16string PriceText(std::string_view field, double number)
@@ -68,6 +80,14 @@ myGridCtrl::~myGridCtrl()
     cellColours.clear();
 }
 
+const holdings::RowFigures* myGridCtrl::FiguresOfRow(int row) const
+{
+    if (row < 0 || row >= GetItemCount())
+        return nullptr;
+    const auto index = static_cast<std::size_t>(GetItemData(row));
+    return index < rowFigures.size() ? &rowFigures[index] : nullptr;
+}
+
 void myGridCtrl::SetupQuoteGrid()
 {
     auto rowTrait = std::make_unique<CRowTraitText>();
@@ -99,6 +119,7 @@ void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
     SetRedraw(false);
     DeleteAllItems();
     cellColours.clear();
+    rowFigures.clear();
     staleTips.clear();
     const FirstLineIndex firstLines(store.symbolLines);
     std::string key;
@@ -113,6 +134,8 @@ void myGridCtrl::FillQuoteGrid(const DataStore& store, unsigned folio)
         else
             FormatQuoteRow(store, position, key + "||||||||"); // no quote data
     }
+    totals = holdings::Adder(rowFigures).AddUp(rowFigures);
+    FollowRows();
     RegroupRows();
     SetRedraw(redrawWasOn);
 }
@@ -184,6 +207,115 @@ void myGridCtrl::FormatQuoteRow(const DataStore& store, std::size_t secLinePosit
     RowColours& colours = cellColours.back();
     SetRangeCell(*this, row, kDayRange, last, dayLow, dayHigh, colours[kDayRange]);
     SetRangeCell(*this, row, kYearRange, last, low52, high52, colours[kYearRange]);
+
+    // The holding, from what the row shows.
+    const std::string sharesText = secLinePosition < store.folioLines.size()
+                                       ? shares::OfSecLine(store.folioLines, secLinePosition)
+                                       : std::string();
+    holdings::RowFigures& figures = rowFigures.emplace_back(
+        holdings::FiguresOf(fields[QuoteField::symbol], sharesText, CellBytes(*this, row, kLast),
+                            CellBytes(*this, row, kChange), CellBytes(*this, row, kPaid)));
+    if (!figures.shares)
+        return;
+    SetItemText(row, kShares, platform::DecodeAnsi(shares::Format(*figures.shares)));
+    if (!figures.priced)
+        return;
+    SetItemText(row, kValue, platform::DecodeAnsi(holdings::FormatCents(figures.value)));
+    const auto signedCell = [&](int column, holdings::Cents amount)
+    {
+        if (amount != 0)
+            colours[static_cast<std::size_t>(column)] = amount > 0 ? kRiseColour : kFallColour;
+        SetItemText(row, column, platform::DecodeAnsi(holdings::FormatCents(amount)));
+    };
+    signedCell(kDayGain, figures.dayGain);
+    if (const std::optional<holdings::Cents> gain = figures.TotalGain())
+        signedCell(kTotalGain, *gain);
+}
+
+void myGridCtrl::FollowRows()
+{
+    if (holdingColumnsDecided)
+        return;
+    const bool show = totals.anyShares;
+    std::vector<int> order = GetColumnOrderArray();
+    bool changed = false;
+    for (int column = kFirstHoldingColumn; column <= kLastHoldingColumn; ++column)
+    {
+        CColumnTrait* trait = ColumnTraitAt(column);
+        if (!trait || trait->shown == show)
+            continue;
+        changed = true;
+        std::erase(order, column);
+        if (show)
+        {
+            trait->shown = true;
+            SetColumnWidthInternal(column, trait->savedWidth > 0 ? trait->savedWidth
+                                                                 : kColumns[column - 1].width);
+            order.push_back(column);
+        }
+        else
+        {
+            trait->savedWidth = GetColumnWidth(column);
+            trait->savedPosition = -1;
+            SetColumnWidthInternal(column, 0);
+            trait->shown = false;
+            order.insert(order.begin(), column);
+        }
+    }
+    if (!changed)
+        return;
+    SetColumnOrderArray(order);
+    ResetPlaces();
+}
+
+void myGridCtrl::RestoreColumnState(CLayoutSection& section)
+{
+    CReportGridGroups::RestoreColumnState(section);
+    holdingColumnsDecided = section.BoolValueOf(kHoldingColumnsKey, false);
+    FollowRows();
+}
+
+void myGridCtrl::StoreColumnState(CLayoutSection& section)
+{
+    CReportGridGroups::StoreColumnState(section);
+    if (holdingColumnsDecided)
+        section.SetBoolValue(kHoldingColumnsKey, true);
+}
+
+bool myGridCtrl::SetColumnShown(int column, bool show)
+{
+    if (IsHoldingColumn(column))
+        holdingColumnsDecided = true;
+    return CReportGridGroups::SetColumnShown(column, show);
+}
+
+bool myGridCtrl::GroupRowsByColumn(int column)
+{
+    const bool grouped = CReportGridGroups::GroupRowsByColumn(column);
+    if (grouped)
+        ShowGroupValues();
+    return grouped;
+}
+
+void myGridCtrl::ShowGroupValues()
+{
+    const holdings::Adder adder(rowFigures);
+    for (const int groupId : GroupIds())
+    {
+        bool any = false;
+        holdings::Cents value = 0;
+        for (int row = 0; row < GetItemCount(); ++row)
+        {
+            const holdings::RowFigures* figures = FiguresOfRow(row);
+            if (GroupIdOfRow(row) != groupId || !figures || !adder.Counts(*figures))
+                continue;
+            any = true;
+            value += figures->value;
+        }
+        SetGroupSubtitle(groupId,
+                         any ? platform::DecodeAnsi("Value " + holdings::FormatCents(value))
+                             : std::u16string());
+    }
 }
 
 std::u16string myGridCtrl::FormatPriceText(std::string_view field)

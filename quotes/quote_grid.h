@@ -7,6 +7,7 @@
 
 #include "datastore/data_store.h"
 #include "gridctrl/report_grid_groups.h"
+#include "quotes/holdings.h"
 
 #include <array>
 #include <cstddef>
@@ -36,6 +37,13 @@ inline constexpr int kYield = 14;
 inline constexpr int kNotes = 15;
 inline constexpr int kDayRange = 16;
 inline constexpr int kYearRange = 17;
+// The holdings, after the seventeen.
+inline constexpr int kShares = 18;
+inline constexpr int kValue = 19;
+inline constexpr int kDayGain = 20;
+inline constexpr int kTotalGain = 21;
+inline constexpr int kFirstHoldingColumn = kShares;
+inline constexpr int kLastHoldingColumn = kTotalGain;
 
 inline constexpr platform::COLORREF kRiseColour = platform::RGB(0, 127, 0);
 inline constexpr platform::COLORREF kFallColour = platform::RGB(255, 0, 0);
@@ -65,9 +73,10 @@ public:
     // The text colour of values that are shown but no longer current.
     platform::COLORREF MutedTextColour() const;
 
-    // The row trait, the seventeen columns and the column state kept in the
-    // "GridConfig" section with the profiles "Default" and "Special". Once,
-    // on the created list, before the first fill.
+    // The row trait, the seventeen columns and the holding columns after
+    // them, and the column state kept in the "GridConfig" section with the
+    // profiles "Default" and "Special". Once, on the created list, before
+    // the first fill.
     void SetupQuoteGrid();
 
     // Empties the grid and adds one row per SEC line of portfolio `folio`,
@@ -89,6 +98,27 @@ public:
 
     const std::vector<RowColours>& CellColours() const { return cellColours; }
 
+    // The holding figures of a row wherever sorting has put it; nullptr for
+    // none.
+    const holdings::RowFigures* FiguresOfRow(int row) const;
+    // The totals of the last fill.
+    const holdings::Totals& Totals() const { return totals; }
+
+    // The holding columns follow the rows (shown when any row holds shares,
+    // hidden when none does) until the user shows or hides one of them;
+    // from then on the layout keeps them as he left them, in the stored
+    // layout of each profile. A layout stored before these columns existed
+    // has not decided.
+    bool HoldingColumnsDecided() const { return holdingColumnsDecided; }
+    void RestoreColumnState(CLayoutSection& section) override;
+    void StoreColumnState(CLayoutSection& section) override;
+    bool SetColumnShown(int column, bool show) override;
+
+    // Grouped, each group's header also shows the value of its rows that
+    // count in the totals.
+    bool GroupRowsByColumn(int column) override;
+
+    static constexpr std::u16string_view kHoldingColumnsKey = u"HoldingColumns";
     platform::COLORREF commentRowBackColour = platform::RGB(225, 225, 225);
     platform::COLORREF symbolColumnBackColour = platform::RGB(225, 225, 225);
 
@@ -100,7 +130,16 @@ private:
     // The index of the row's colours and tooltip, wherever sorting put it.
     std::optional<std::size_t> IndexOfRow(int row) const;
 
+    // Shows or hides the holding columns that the layout has not decided
+    // about, without storing the layout: shown ones go after the others.
+    void FollowRows();
+    void ShowGroupValues();
+
     std::vector<RowColours> cellColours;
     std::vector<std::u16string> staleTips; // by the same index as cellColours
     RowColours newRowColours{};
+    // Parallel to cellColours.
+    std::vector<holdings::RowFigures> rowFigures;
+    holdings::Totals totals;
+    bool holdingColumnsDecided = false;
 };

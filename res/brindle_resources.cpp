@@ -30,6 +30,12 @@ ControlTemplate HiddenDisabled(ControlTemplate control)
     return control;
 }
 
+ControlTemplate Hidden(ControlTemplate control)
+{
+    control.style &= ~WS_VISIBLE;
+    return control;
+}
+
 ControlTemplate Anchored(ControlTemplate control, Anchor anchor)
 {
     control.anchor = anchor;
@@ -100,6 +106,10 @@ DialogTemplate MainDialog()
                              kListReport | kListSingleSelect | kListNoSortHeader | WS_BORDER |
                                  WS_VISIBLE | WS_TABSTOP),
                      Anchor{.sizeX = 100, .sizeY = 100}),
+            // Over the bottom of the grid, hidden until a row holds shares;
+            // the dialog then shortens the grid to make room.
+            Anchored(Hidden(LText(IDC_HOLDINGS_TOTALS, u"", 7, 142, 425, 9, SS_NOPREFIX)),
+                     Anchor{.moveY = 100, .sizeX = 100}),
         }};
 }
 

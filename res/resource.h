@@ -40,6 +40,9 @@ inline constexpr int IDC_STATUS = 1020;
 inline constexpr int IDC_REQUEST_TIME = 1021;
 inline constexpr int IDC_SETUP = 1025;
 inline constexpr int IDC_MARKET_STATE = 1040;
+// The holdings' totals line under the quote grid, shown when a row holds
+// shares.
+inline constexpr int IDC_HOLDINGS_TOTALS = 1060;
 
 // Setup dialog (134).
 inline constexpr int IDC_FH_APIKEY = 1022;

@@ -122,8 +122,12 @@ void CListCtrl::Paint(HDC hdc)
     {
         const Group& group = groups[static_cast<std::size_t>(it - lines.groupTop.begin())];
         const int y = *it + top - scrollY;
+        // A subtitle shows after the header text, on the same line.
+        const std::u16string headerText = group.info.subtitle.empty()
+                                              ? group.info.header
+                                              : group.info.header + u"   " + group.info.subtitle;
         hdc->GroupHeader(group.info.iGroupId, RECT{-scrollX, y, right, y + groupHeaderHeight},
-                         group.info.header, group.info.state);
+                         headerText, group.info.state);
     }
     std::vector<int> shown;
     for (std::size_t position = FirstShownFrom(bandTop);

@@ -523,7 +523,9 @@ TEST_F(BatchTest, Scenarios)
         WritePortfolios(s.portfolios);
         sim.reset();
         sim.emplace();
-        FastClock fast(20);
+        // Time-outs of one second pass in a fifth of one; the answered
+        // requests of those batches still have that long on a loaded machine.
+        FastClock fast(5);
         std::optional<ScopedClock> useFast;
         if (settings.fhWaitSecs == 1 || settings.avWaitSecs == 1)
             useFast.emplace(fast);

@@ -491,3 +491,55 @@ TEST_F(BrindleDlgTest, SetupAndPortfolioTemplatesHoldTheirControls)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BrindleDlgTest, TotalsLineShowsUnderTheGridOnlyWhileRowsHoldShares)
+{
+    dir.Write("portfolios.txt", "0|FOLIO|Held||\n0|SEC|IBM|90|\n0|SHARES|2.5||IBM\n"
+                                "0|SEC|MSFT||\n0|SHARES|1||MSFT\n0|SEC|KO||\n"
+                                "1|FOLIO|Watched||\n1|SEC|IBM||\n");
+    dir.Write("symboldata.txt", "IBM|1|2|100.13|-1.25|||||\n");
+    settings.folio = 1;
+    Open();
+    const RECT fullGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_FALSE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+
+    dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(0);
+    ASSERT_TRUE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+    EXPECT_EQ(Text(IDC_HOLDINGS_TOTALS),
+              u"Value 250.33   Day Gain -3.13 (-1.23%)   Total Gain 25.33 (11.26%)   Left out: 1 "
+              u"row without a price");
+    const RECT totals = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    const RECT shortGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_EQ(shortGrid.top, fullGrid.top);
+    EXPECT_LT(shortGrid.bottom, totals.top);
+    EXPECT_GE(totals.bottom, fullGrid.bottom - 2);
+    EXPECT_EQ(totals.left, fullGrid.left);
+    EXPECT_EQ(totals.right, fullGrid.right);
+
+    // Wide enough, the line takes one line; too narrow for its text, it
+    // wraps onto a second line above, taken from the grid. Either way it
+    // stays under the grid as the window is resized.
+    const RECT r = dialog->GetWindowRect();
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
+    const RECT wide = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(wide.bottom, totals.bottom + 60);
+    EXPECT_EQ(wide.Width(), totals.Width() + 600);
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, wide.top);
+    dialog->MoveWindow(RECT{r.left, r.top, r.left + 300, r.bottom + 60});
+    const RECT narrow = Item(IDC_HOLDINGS_TOTALS).GetWindowRect();
+    EXPECT_EQ(narrow.bottom, wide.bottom);
+    EXPECT_EQ(narrow.Height(), 2 * wide.Height());
+    EXPECT_LT(Item(IDC_QUOTE_GRID).GetWindowRect().bottom, narrow.top);
+
+    // Without shares everything is as it was.
+    dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(1);
+    EXPECT_FALSE(Item(IDC_HOLDINGS_TOTALS).IsWindowVisible());
+    dialog->MoveWindow(RECT{r.left, r.top, r.right + 600, r.bottom + 60});
+    const RECT grownGrid = Item(IDC_QUOTE_GRID).GetWindowRect();
+    EXPECT_EQ(grownGrid.Height(), fullGrid.Height() + 60);
+}
+
+} // namespace

@@ -215,16 +215,69 @@ TEST_P(FolioCellTest, TypedTextIsFilteredAndSaved)
 
 INSTANTIATE_TEST_SUITE_P(
     Folio, FolioCellTest,
-    ::testing::Values(CellCase{"symbol_upper_cased", 1, u"msft", u"MSFT", "0|SEC|MSFT|120|blue"},
-                      CellCase{"comment_kept_as_typed", 1, u"-x", u"-x", "0|SEC|-x|120|blue"},
-                      CellCase{"empty_symbol", 1, u"", u"-No Blanks", "0|SEC|-No Blanks|120|blue"},
-                      CellCase{"symbol_with_bar", 1, u"a|b", u"A|B", "0|SEC|AB|120|blue"},
-                      CellCase{"price_filtered", 2, u"$7.5.0", u"7.50", "0|SEC|IBM|7.50|blue"},
-                      CellCase{"price_letters", 2, u"abc", u"", "0|SEC|IBM||blue"},
-                      CellCase{"price_empty", 2, u"", u"", "0|SEC|IBM||blue"},
-                      CellCase{"notes_as_typed", 3, u"Some notes, here", u"Some notes, here",
-                               "0|SEC|IBM|120|Some notes, here"}),
+    ::testing::Values(
+        CellCase{"symbol_upper_cased", 1, u"msft", u"MSFT", "0|SEC|MSFT|120|blue"},
+        CellCase{"comment_kept_as_typed", 1, u"-x", u"-x", "0|SEC|-x|120|blue"},
+        CellCase{"empty_symbol", 1, u"", u"-No Blanks", "0|SEC|-No Blanks|120|blue"},
+        CellCase{"symbol_with_bar", 1, u"a|b", u"A|B", "0|SEC|AB|120|blue"},
+        CellCase{"price_filtered", 2, u"$7.5.0", u"7.50", "0|SEC|IBM|7.50|blue"},
+        CellCase{"price_letters", 2, u"abc", u"", "0|SEC|IBM||blue"},
+        CellCase{"price_empty", 2, u"", u"", "0|SEC|IBM||blue"},
+        CellCase{"notes_as_typed", 3, u"Some notes, here", u"Some notes, here",
+                 "0|SEC|IBM|120|Some notes, here"},
+        CellCase{"shares_whole", 4, u"100", u"100", "0|SEC|IBM|120|blue\n0|SHARES|100||IBM"},
+        CellCase{"shares_fraction_shortest", 4, u" 012.500 ", u"12.5",
+                 "0|SEC|IBM|120|blue\n0|SHARES|12.5||IBM"},
+        CellCase{"shares_six_decimals", 4, u".000001", u"0.000001",
+                 "0|SEC|IBM|120|blue\n0|SHARES|0.000001||IBM"},
+        CellCase{"shares_zero", 4, u"0", u"0", "0|SEC|IBM|120|blue\n0|SHARES|0||IBM"}),
     [](const ::testing::TestParamInfo<CellCase>& p) { return p.param.name; });
+
+TEST_F(FolioEditTest, SharesShowBetweenPriceAndNotesAndGoWithTheirRow)
+{
+    Open({"0|FOLIO|A||", "0|SEC|IBM|120|blue", "0|SHARES|10||IBM", "0|SEC|KO||", "0|SHARES|3||PEP"},
+         0);
+    const CReportGridGroups& grid = dialog->rowGrid;
+    EXPECT_EQ(grid.GetHeaderCtrl()->ItemText(4), u"Shares");
+    EXPECT_EQ(grid.GetColumnOrderArray(), (std::vector<int>{0, 1, 2, 4, 3}));
+    EXPECT_EQ(grid.GetItemText(0, 4), u"10");
+    EXPECT_EQ(grid.GetItemText(1, 4), u""); // PEP's shares are not KO's
+    ClickCell(1, 1);
+    PressKey(VK_ESCAPE);
+    ClickButton(IDC_ROW_UP);
+    EXPECT_EQ(grid.GetItemText(0, 4), u"");
+    EXPECT_EQ(grid.GetItemText(1, 4), u"10");
+    EXPECT_EQ(store.folioLines, (TextLines{"0|FOLIO|A||", "0|SEC|KO||", "0|SEC|IBM|120|blue",
+                                           "0|SHARES|10||IBM", "0|SHARES|3||PEP"}));
+    EditCell(0, 4, u"7");
+    ClickButton(IDC_DELETE_ROW);
+    Close();
+    EXPECT_EQ(File(), "0|FOLIO|A||\n0|SEC|IBM|120|blue\n0|SHARES|10||IBM\n");
+}
+
+TEST_F(FolioEditTest, BadSharesAreRefusedWithAMessageAndTheCellKeepsItsNumber)
+{
+    Open({"0|FOLIO|A||", "0|SEC|IBM|120|blue", "0|SHARES|10||IBM"}, 0);
+    const std::u16string bad[] = {u"abc", u"-3", u"1.1234567", u"1,000", u"1e3", u"2.5.1"};
+    for (const std::u16string& typed : bad)
+    {
+        EditCell(0, 4, typed);
+        EXPECT_EQ(dialog->rowGrid.GetItemText(0, 4), u"10");
+        ASSERT_FALSE(prompter.Boxes().empty());
+        const std::u16string& text = prompter.Boxes().back().text;
+        EXPECT_NE(text.find(u"\"" + typed + u"\" is not a number of shares"), std::u16string::npos);
+        EXPECT_NE(text.find(u"at most 6 decimals"), std::u16string::npos);
+        EXPECT_NE(text.find(u"keeps 10"), std::u16string::npos);
+    }
+    EXPECT_EQ(prompter.Boxes().size(), std::size(bad));
+    EXPECT_FALSE(dialog->RowsChanged());
+    EditCell(0, 4, u"");
+    EXPECT_TRUE(dialog->RowsChanged());
+    EditCell(0, 4, u"x");
+    EXPECT_NE(prompter.Boxes().back().text.find(u"stays empty"), std::u16string::npos);
+    Close();
+    EXPECT_EQ(File(), "0|FOLIO|A||\n0|SEC|IBM|120|blue\n");
+}
 
 TEST_F(FolioEditTest, EscapeOrAnUnchangedTextLeavesTheCellAndNothingPending)
 {

@@ -151,6 +151,11 @@ TEST(Demo, ShowsQuotesWithoutNetworkOrSettingsAndLeavesTheUsersFilesAlone)
     }
     EXPECT_EQ(comments, 1);
     EXPECT_EQ(document["index"][0]["caption"], "^DJI:");
+    // The demo holds shares: its totals add every holding row.
+    ASSERT_TRUE(document["totals"].is_object()) << outcome.out;
+    EXPECT_GT(document["totals"]["value"].get<double>(), 0);
+    EXPECT_GE(document["totals"]["rows_counted"], 6);
+    EXPECT_EQ(document["totals"]["left_out"], 0);
 
     EXPECT_EQ(Listing(dir / "home"), homeBefore);
     EXPECT_EQ(Listing(dir / "work"), workBefore);

@@ -222,6 +222,64 @@ TEST_F(ScriptedRunTest, PrintsThePortfolioAsTheGridShowsItInEachFormat)
     EXPECT_FALSE(dir.Exists("data/symboldata.txt.tmp"));
 }
 
+TEST_F(ScriptedRunTest, PrintsHoldingsAsTheGridShowsThemWithTheirTotals)
+{
+    WritePortfolios("0|FOLIO|Main||\n"
+                    "0|SEC|AAPL|10.00|\n0|SHARES|2.5||AAPL\n"
+                    "0|SEC|MSFT||\n0|SHARES|3||MSFT\n"
+                    "0|SEC|KO||\n"
+                    "0|SEC|VOD.L||\n0|SHARES|100||VOD.L\n"
+                    "1|FOLIO|Watched||\n1|SEC|AAPL||\n");
+    dir.Write("data/symboldata.txt", "AAPL|10.00|12.00|11.00|0.50|8.00|15.00|10:00:00||\n"
+                                     "KO|1.00|2.00|60.00|0|||10:00:01||\n"
+                                     "VOD.L|1.00|2.00|0.70|0.01|||10:00:01||\n");
+
+    const Table table = SplitTsv(Run({"--print"}).out);
+    ASSERT_EQ(table.size(), 5u);
+    const std::vector<std::string>& header = table[0];
+    const std::vector<std::string> last4(header.end() - 4, header.end());
+    EXPECT_EQ(last4, (std::vector<std::string>{"Shares", "Value", "Day Gain", "Total Gain"}));
+    EXPECT_EQ(std::vector<std::string>(table[1].end() - 4, table[1].end()),
+              (std::vector<std::string>{"2.5", "27.50", "1.25", "2.50"}));
+    EXPECT_EQ(std::vector<std::string>(table[2].end() - 4, table[2].end()),
+              (std::vector<std::string>{"3", "", "", ""}));
+
+    const testing_support::ProgramOutcome json = Run({"--print=json"});
+    EXPECT_EQ(json.exitCode, 0);
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    const nlohmann::json& rows = document["rows"];
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]["shares"], 2.5);
+    EXPECT_EQ(rows[0]["value"], 27.5);
+    EXPECT_EQ(rows[0]["day_gain"], 1.25);
+    EXPECT_EQ(rows[0]["total_gain"], 2.5);
+    EXPECT_EQ(rows[1]["shares"], 3);
+    for (const char* member : {"value", "day_gain", "total_gain"})
+    {
+        EXPECT_TRUE(rows[1][member].is_null()) << member; // no price
+        EXPECT_TRUE(rows[2][member].is_null()) << member; // no shares
+    }
+    EXPECT_TRUE(rows[2]["shares"].is_null());
+    EXPECT_EQ(rows[3]["value"], 70);
+    const nlohmann::json& totals = document["totals"];
+    EXPECT_EQ(totals["value"], 27.5);
+    EXPECT_EQ(totals["day_gain"], 1.25);
+    EXPECT_EQ(totals["day_gain_percent"], 4.76);
+    EXPECT_EQ(totals["total_gain"], 2.5);
+    EXPECT_EQ(totals["total_gain_percent"], 10);
+    EXPECT_EQ(totals["rows_counted"], 1);
+    EXPECT_EQ(totals["left_out"], 2);
+    EXPECT_EQ(totals["left_out_without_price"], 1);
+    EXPECT_EQ(totals["left_out_other_exchange"], 1);
+
+    // Without shares the columns and the totals stay away.
+    const testing_support::ProgramOutcome watched = Run({"--print=json", "--portfolio=1"});
+    const nlohmann::json plain = nlohmann::json::parse(watched.out);
+    EXPECT_TRUE(plain["totals"].is_null());
+    EXPECT_EQ(plain["columns"].size(), 17u);
+    EXPECT_TRUE(plain["rows"][0]["shares"].is_null());
+}
+
 TEST_F(ScriptedRunTest, EachRefreshAnswersWithDataAndKeepsIt)
 {
     struct Case

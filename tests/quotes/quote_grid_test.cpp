@@ -3,6 +3,7 @@
 #include "gridctrl/grid_fixture.h"
 #include "gridctrl/layout_section_profiles.h"
 #include "platform/profile/profile_store.h"
+#include "platform/text/code_page.h"
 #include "portfolio/portfolio_file.h"
 #include "quotes/quote_line.h"
 #include "support/temp_dir.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -94,19 +96,21 @@ protected:
 TEST_F(QuoteGridTest, SetupBuildsSeventeenColumnsAndTheColumnState)
 {
     const std::vector<std::tuple<std::u16string, int, int>> expected{
-        {u"Symbol", LVCFMT_LEFT, 60},    {u"Day Low", LVCFMT_RIGHT, 60},
-        {u"Day High", LVCFMT_RIGHT, 60}, {u"Last", LVCFMT_RIGHT, 60},
-        {u"Change", LVCFMT_RIGHT, 60},   {u"Chng %", LVCFMT_RIGHT, 60},
-        {u"Paid", LVCFMT_RIGHT, 60},     {u"Gain %", LVCFMT_RIGHT, 60},
-        {u"Prv. Cls", LVCFMT_RIGHT, 60}, {u"52w. Lo", LVCFMT_RIGHT, 60},
-        {u"52w. Hi", LVCFMT_RIGHT, 60},  {u"Price Time", LVCFMT_RIGHT, 60},
-        {u"52w Date", LVCFMT_LEFT, 60},  {u"Yield", LVCFMT_RIGHT, 40},
-        {u"Notes", LVCFMT_LEFT, 300},    {u"D% Rng", LVCFMT_RIGHT, 60},
-        {u"Y% Rng", LVCFMT_RIGHT, 60},
+        {u"Symbol", LVCFMT_LEFT, 60},      {u"Day Low", LVCFMT_RIGHT, 60},
+        {u"Day High", LVCFMT_RIGHT, 60},   {u"Last", LVCFMT_RIGHT, 60},
+        {u"Change", LVCFMT_RIGHT, 60},     {u"Chng %", LVCFMT_RIGHT, 60},
+        {u"Paid", LVCFMT_RIGHT, 60},       {u"Gain %", LVCFMT_RIGHT, 60},
+        {u"Prv. Cls", LVCFMT_RIGHT, 60},   {u"52w. Lo", LVCFMT_RIGHT, 60},
+        {u"52w. Hi", LVCFMT_RIGHT, 60},    {u"Price Time", LVCFMT_RIGHT, 60},
+        {u"52w Date", LVCFMT_LEFT, 60},    {u"Yield", LVCFMT_RIGHT, 40},
+        {u"Notes", LVCFMT_LEFT, 300},      {u"D% Rng", LVCFMT_RIGHT, 60},
+        {u"Y% Rng", LVCFMT_RIGHT, 60},     {u"Shares", LVCFMT_RIGHT, 60},
+        {u"Value", LVCFMT_RIGHT, 70},      {u"Day Gain", LVCFMT_RIGHT, 60},
+        {u"Total Gain", LVCFMT_RIGHT, 70},
     };
-    ASSERT_EQ(grid.GetColumnCount(), 18);
+    ASSERT_EQ(grid.GetColumnCount(), 22);
     EXPECT_FALSE(grid.IsColumnShown(0));
-    for (int column = 1; column <= 17; ++column)
+    for (int column = 1; column <= 21; ++column)
     {
         LVCOLUMN info{.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM};
         ASSERT_TRUE(grid.GetColumn(column, info));
@@ -114,9 +118,12 @@ TEST_F(QuoteGridTest, SetupBuildsSeventeenColumnsAndTheColumnState)
         EXPECT_EQ(info.text, caption);
         EXPECT_EQ(info.fmt & 3, format) << column;
         // The given width, or the caption's own where that is wider.
-        EXPECT_EQ(info.cx, std::max(width, MeasureTextWidth(caption) + 12)) << column;
+        EXPECT_EQ(column > 17 ? grid.ColumnTraitAt(column)->savedWidth : info.cx,
+                  std::max(width, MeasureTextWidth(caption) + 12))
+            << column;
         EXPECT_EQ(info.iSubItem, column);
-        EXPECT_TRUE(grid.IsColumnShown(column));
+        // The holding columns wait for a row with shares.
+        EXPECT_EQ(grid.IsColumnShown(column), column <= 17) << column;
     }
     EXPECT_EQ(grid.GetExtendedStyle() & LVS_EX_FULLROWSELECT, 0u);
 
@@ -358,6 +365,224 @@ TEST_F(QuoteGridTest, RefillingKeepsTheGrouping)
     for (const auto& [at, cell] : Paint().cells)
         paintedRows.insert(at.first);
     EXPECT_EQ(paintedRows, (std::set<int>{0, 2}));
+}
+
+// --- holdings -------------------------------------------------------------------
+
+std::vector<std::u16string> HoldingTexts(const myGridCtrl& grid, int row)
+{
+    std::vector<std::u16string> texts;
+    for (int column = kShares; column <= kTotalGain; ++column)
+        texts.push_back(grid.GetItemText(row, column));
+    return texts;
+}
+
+TEST_F(QuoteGridTest, HoldingColumnsShowWhatTheSharesAreWorthColouredBySign)
+{
+    store.folioLines = {"1|FOLIO|Main||",     "1|SEC|AAPL|10|",   "1|SHARES|4||AAPL",
+                        "1|SEC|MSFT|300|",    "1|SHARES|2||MSFT", "1|SEC|KO||",
+                        "1|SHARES|1.5||KO",   "1|SEC|IBM|1|",     "1|SEC|- note||",
+                        "1|SHARES|3||- note", "1|SEC|PEP||",      "1|SHARES|7||PEP"};
+    store.symbolLines = {"AAPL|9.75|12.5|11.25|1.25|9.5|12.50|14:07:09|03/05/2021|1.5",
+                         "MSFT|1|2|250|-5|||||", "KO|1|2|60|0|||||", "IBM|1|2|100|1|||||"};
+    grid.FillQuoteGrid(store, 1);
+    ASSERT_EQ(grid.GetItemCount(), 6);
+    const std::vector<std::vector<std::u16string>> expected{
+        {u"4", u"45.00", u"5.00", u"5.00"},
+        {u"2", u"500.00", u"-10.00", u"-100.00"},
+        {u"1.5", u"90.00", u"0.00", u""}, // nothing paid
+        {u"", u"", u"", u""},             // no shares
+        {u"3", u"", u"", u""},            // a comment has no price
+        {u"7", u"", u"", u""},            // no quote yet
+    };
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(HoldingTexts(grid, row), expected[static_cast<std::size_t>(row)]) << row;
+    const RecordingTarget painted = Paint();
+    const auto colour = [&](int row, int column) { return painted.At(row, column).textColour; };
+    EXPECT_EQ(colour(0, kDayGain), kGreen);
+    EXPECT_EQ(colour(0, kTotalGain), kGreen);
+    EXPECT_EQ(colour(1, kDayGain), kRed);
+    EXPECT_EQ(colour(1, kTotalGain), kRed);
+    EXPECT_EQ(colour(2, kDayGain), kBlack);
+    EXPECT_EQ(colour(0, kValue), kBlack);
+    const holdings::Totals& totals = grid.Totals();
+    EXPECT_EQ(totals.counted, 3);
+    EXPECT_EQ(totals.withoutPrice, 2);
+    EXPECT_EQ(holdings::TotalsText(totals),
+              u"Value 635.00   Day Gain -5.00 (-0.78%)   Total Gain -95.00 (-14.84%)   Left out: "
+              u"2 rows without a price");
+}
+
+TEST_F(QuoteGridTest, TotalsEqualTheSumOfTheRowsAsShownWithFractionalShares)
+{
+    // Prices whose shown text rounds, and shares whose products fall on and
+    // around half cents.
+    store.folioLines = {"1|FOLIO|Main||"};
+    store.symbolLines.clear();
+    const char* const shares[] = {"0.333333", "2.5", "1.000001", "0.5", "12.125", "3", "0.000001"};
+    const char* const quotes[] = {"10.01", "0.125", "99.995", "0.01", "33.333", "1.115", "5000"};
+    const char* const changes[] = {"0.015", "-0.005", "-1.125", "0.01", "-0.335", "0.125", "1"};
+    const char* const paid[] = {"9.999", "0.2", "100", "", "30.001", "1.0", "4000"};
+    for (std::size_t i = 0; i < std::size(shares); ++i)
+    {
+        const std::string symbol = "S" + std::to_string(i);
+        store.folioLines.push_back("1|SEC|" + symbol + "|" + paid[i] + "|");
+        store.folioLines.push_back("1|SHARES|" + std::string(shares[i]) + "||" + symbol);
+        store.symbolLines.push_back(symbol + "|1|2|" + quotes[i] + "|" + changes[i] + "|||||");
+    }
+    grid.FillQuoteGrid(store, 1);
+    ASSERT_EQ(grid.GetItemCount(), static_cast<int>(std::size(shares)));
+    holdings::Cents value = 0;
+    holdings::Cents dayGain = 0;
+    holdings::Cents totalGain = 0;
+    for (int row = 0; row < grid.GetItemCount(); ++row)
+    {
+        const auto cents = [&](int column)
+        {
+            const std::u16string text = grid.GetItemText(row, column);
+            return holdings::CentsOf(std::string(text.begin(), text.end())).value_or(0);
+        };
+        value += cents(kValue);
+        dayGain += cents(kDayGain);
+        totalGain += cents(kTotalGain);
+    }
+    const holdings::Totals& totals = grid.Totals();
+    EXPECT_EQ(holdings::FormatCents(totals.value), holdings::FormatCents(value));
+    EXPECT_EQ(holdings::FormatCents(totals.dayGain), holdings::FormatCents(dayGain));
+    EXPECT_EQ(holdings::FormatCents(totals.totalGain), holdings::FormatCents(totalGain));
+    // From what the rows show: 2.5 x 0.12 (0.125 shows as 0.12), not 2.5 x 0.125.
+    EXPECT_EQ(grid.GetItemText(1, kLast), u"0.12");
+    EXPECT_EQ(grid.GetItemText(1, kValue), u"0.30");
+    EXPECT_EQ(grid.GetItemText(0, kValue), u"3.34"); // 0.333333 x 10.01 = 3.3366...
+    EXPECT_EQ(grid.GetItemText(6, kValue), u"0.01"); // 0.000001 x 5000.00 = half a cent
+}
+
+// A layout stored before the holding columns existed: the seventeen, Notes
+// moved to the front and wider.
+void StoreOldLayout(std::u16string_view section)
+{
+    std::vector<int> order{15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17};
+    for (std::size_t k = 0; k < order.size(); ++k)
+    {
+        const std::u16string n = DecodeAnsi(std::to_string(k));
+        AppProfile().WriteProfileString(section, u"ColumnData_" + n,
+                                        DecodeAnsi(std::to_string(order[k])));
+        AppProfile().WriteProfileString(section, u"ColumnWidth_" + n,
+                                        order[k] == 15 ? u"222" : u"61");
+    }
+    AppProfile().WriteProfileString(section, u"ColumnCount", u"17");
+}
+
+std::vector<int> ShownOrder(const myGridCtrl& grid)
+{
+    return grid.ShownColumns();
+}
+
+TEST_F(QuoteGridTest, ALayoutFromBeforeShowsHoldingColumnsAtTheEndWhenRowsHoldShares)
+{
+    StoreOldLayout(u"GridConfig__Default");
+    StoreOldLayout(u"GridConfig__Special");
+    myGridCtrl old;
+    old.Create(CreateParams{.style = WS_CHILD | WS_VISIBLE | LVS_REPORT,
+                            .rect = RECT{0, 0, 1500, 400},
+                            .parent = parent.Handle(),
+                            .id = 1002});
+    old.SetupQuoteGrid();
+    const std::vector<int> before{15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17};
+    EXPECT_EQ(ShownOrder(old), before);
+    EXPECT_EQ(old.GetColumnWidth(kNotes), 222);
+
+    store.folioLines = {"1|FOLIO|Main||", "1|SEC|IBM||", "1|SHARES|2||IBM"};
+    store.symbolLines = {"IBM|1|2|100|1|||||"};
+    old.FillQuoteGrid(store, 1);
+    std::vector<int> withHoldings = before;
+    withHoldings.insert(withHoldings.end(), {kShares, kValue, kDayGain, kTotalGain});
+    EXPECT_EQ(ShownOrder(old), withHoldings);
+    EXPECT_GT(old.GetColumnWidth(kValue), 0);
+    // Showing them stored nothing: the layout still is the one from before.
+    EXPECT_EQ(AppProfile().GetProfileString(u"GridConfig__Default", u"ColumnCount", u""), u"17");
+
+    old.SwitchColumnProfile(u"Special"); // stores Default as it shows
+    EXPECT_EQ(ShownOrder(old), withHoldings);
+    old.FillQuoteGrid(store, 0); // portfolio 0 has no rows
+    EXPECT_EQ(ShownOrder(old), before);
+    old.SwitchColumnProfile(u"Default");
+    EXPECT_EQ(ShownOrder(old), before);
+    old.FillQuoteGrid(store, 1);
+    EXPECT_EQ(ShownOrder(old), withHoldings);
+    EXPECT_FALSE(old.HoldingColumnsDecided());
+}
+
+TEST_F(QuoteGridTest, HidingOrShowingAHoldingColumnIsKeptByTheLayout)
+{
+    Fill({"IBM||"}, {"IBM|1|2|100|1|||||"});
+    EXPECT_FALSE(grid.IsColumnShown(kValue));
+    ASSERT_TRUE(grid.SetColumnShown(kValue, true));
+    EXPECT_TRUE(grid.HoldingColumnsDecided());
+    EXPECT_EQ(AppProfile().GetProfileString(u"GridConfig__Default", u"HoldingColumns", u""),
+              u"TRUE");
+    grid.FillQuoteGrid(store, 1);
+    EXPECT_TRUE(grid.IsColumnShown(kValue));
+    EXPECT_FALSE(grid.IsColumnShown(kShares));
+
+    // A grid made later restores the decision.
+    myGridCtrl later;
+    later.Create(CreateParams{.style = WS_CHILD | WS_VISIBLE | LVS_REPORT,
+                              .rect = RECT{0, 0, 1500, 400},
+                              .parent = parent.Handle(),
+                              .id = 1002});
+    later.SetupQuoteGrid();
+    store.folioLines.push_back("1|SHARES|3||IBM");
+    later.FillQuoteGrid(store, 1);
+    EXPECT_TRUE(later.IsColumnShown(kValue));
+    EXPECT_FALSE(later.IsColumnShown(kShares));
+    // "Reset columns" forgets it: the columns follow the rows again.
+    later.ResetColumnState();
+    EXPECT_FALSE(later.HoldingColumnsDecided());
+    later.FillQuoteGrid(store, 1);
+    EXPECT_TRUE(later.IsColumnShown(kShares));
+}
+
+TEST_F(QuoteGridTest, HoldingColumnsSortGroupAndCopyAsAnyOther)
+{
+    store.folioLines = {"1|FOLIO|Main||", "1|SEC|A||x",     "1|SHARES|1||A",
+                        "1|SEC|B||y",     "1|SHARES|10||B", "1|SEC|C||x",
+                        "1|SHARES|2||C",  "1|SEC|D.L||x",   "1|SHARES|5||D.L"};
+    store.symbolLines = {"A|1|2|9|0|||||", "B|1|2|10|0|||||", "C|1|2|200|0|||||",
+                         "D.L|1|2|7|0|||||"};
+    grid.FillQuoteGrid(store, 1);
+    ASSERT_TRUE(grid.SortByColumn(kValue, true));
+    std::vector<std::u16string> symbols;
+    for (int row = 0; row < grid.GetItemCount(); ++row)
+        symbols.push_back(grid.GetItemText(row, kSymbol));
+    // By their texts, as the other columns sort.
+    EXPECT_EQ(symbols, (std::vector<std::u16string>{u"B", u"D.L", u"C", u"A"}));
+    EXPECT_EQ(grid.GetItemText(0, kValue), u"100.00");
+
+    const auto groupValues = [this]
+    {
+        std::map<std::u16string, std::u16string> values;
+        for (const int id : grid.GroupIds())
+        {
+            LVGROUP info{.mask = LVGF_HEADER | LVGF_SUBTITLE};
+            EXPECT_TRUE(grid.GetGroupInfo(id, info));
+            values[info.header] = info.subtitle;
+        }
+        return values;
+    };
+    ASSERT_TRUE(grid.GroupRowsByColumn(kNotes));
+    // D.L is on another exchange: left out of x's value as of the totals.
+    const std::map<std::u16string, std::u16string> expected{{u"x", u"Value 409.00"},
+                                                            {u"y", u"Value 100.00"}};
+    EXPECT_EQ(groupValues(), expected);
+    // Refilled, the groups show their values again.
+    grid.FillQuoteGrid(store, 1);
+    EXPECT_EQ(groupValues(), expected);
+
+    grid.DisableGrouping();
+    grid.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    const std::u16string copied = grid.SelectionText();
+    EXPECT_NE(copied.find(u"\tShares\tValue\tDay Gain\tTotal Gain"), std::u16string::npos);
 }
 
 TEST_F(QuoteGridTest, SignedCellsAndPriceTexts)

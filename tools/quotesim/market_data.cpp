@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 namespace quotesim
 {
@@ -140,19 +143,50 @@ double Gaussian(std::uint64_t symbolHash, long day, int salt)
 // Each trading day's shock fades by this much a day, so that prices wander
 // like a random walk over weeks yet stay near their level over years.
 constexpr double kPull = 0.985;
-// Shocks older than this many days have faded to nothing worth counting.
-constexpr long kMemoryDays = 300;
+// The walk starts at the trend on 2014-01-01 and goes one day at a time
+// from there; every kStride days its value is kept per symbol, so a day
+// costs at most kStride steps and gives the same figure however reached.
+constexpr long kWalkStart = 16071;
+constexpr long kStride = 32;
+// Symbols whose kept values are held at most; then they are forgotten.
+constexpr std::size_t kKeptSymbols = 4096;
+
+// `walk` at the end of day `from` - 1, moved on to the end of day `to`.
+double Step(std::uint64_t symbolHash, double walk, long from, long to, double dailyMove)
+{
+    for (long d = from; d <= to; ++d)
+        if (IsWeekday(d))
+            walk = walk * kPull + dailyMove * Gaussian(symbolHash, d, 1);
+    return walk;
+}
 
 // The walk's distance (in log price) from the trend at the end of `day`:
 // the faded sum of the trading days' shocks. No moves on weekends.
 double Walk(std::string_view symbol, long day, double dailyMove)
 {
+    if (day < kWalkStart)
+        return 0;
     const std::uint64_t symbolHash = Hash(symbol);
+    // kept[symbol][k]: the walk at the end of day kWalkStart + k * kStride - 1.
+    static std::mutex mutex;
+    static std::unordered_map<std::uint64_t, std::vector<double>> kept;
+    const std::size_t stride = static_cast<std::size_t>((day - kWalkStart) / kStride);
     double walk = 0;
-    for (long d = day - kMemoryDays; d <= day; ++d)
-        if (IsWeekday(d))
-            walk = walk * kPull + dailyMove * Gaussian(symbolHash, d, 1);
-    return walk;
+    {
+        std::lock_guard lock(mutex);
+        if (kept.size() >= kKeptSymbols && !kept.contains(symbolHash))
+            kept.clear();
+        std::vector<double>& values = kept[symbolHash];
+        if (values.empty())
+            values.push_back(0);
+        while (values.size() <= stride)
+        {
+            const long from = kWalkStart + static_cast<long>(values.size() - 1) * kStride;
+            values.push_back(Step(symbolHash, values.back(), from, from + kStride - 1, dailyMove));
+        }
+        walk = values[stride];
+    }
+    return Step(symbolHash, walk, kWalkStart + static_cast<long>(stride) * kStride, day, dailyMove);
 }
 
 // Slow swings of a few months and of more than a year, of the symbol's own

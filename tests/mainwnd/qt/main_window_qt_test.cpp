@@ -3,6 +3,7 @@
 #include "../main_dialog_fixture.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_prompter.h"
+#include "platform/ui/combo_box.h"
 #include "platform/ui/window_placement.h"
 #include "qt_test_support.h"
 #include "support/quotesim_env.h"
@@ -77,6 +78,53 @@ TEST_F(MainWindowQtTest, RefreshedQuotesAndIndexHeader)
         std::any_of(colours.begin(), colours.end(),
                     [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }));
     qt_testing::SaveScreenshot(*top, "main_window_quotes");
+}
+
+TEST_F(MainWindowQtTest, HoldingsWithTheirTotalsAndAPortfolioWithout)
+{
+    d.dir.Write("portfolios.txt",
+                "0|FOLIO|Held||\n"
+                "0|SEC|AAPL|150.25|core holding\n0|SHARES|40||AAPL\n"
+                "0|SEC|MSFT|310|\n0|SHARES|12.5||MSFT\n"
+                "0|SEC|-- Banks --||\n"
+                "0|SEC|JPM|120|\n0|SHARES|30||JPM\n"
+                "0|SEC|IBM||\n"
+                "0|SEC|VOD.L|0.95|London\n0|SHARES|1000||VOD.L\n"
+                "0|SEC|XOM|60|no quote yet\n0|SHARES|20||XOM\n"
+                "1|FOLIO|Watched||\n1|SEC|AAPL|150.25|core holding\n1|SEC|MSFT|310|\n"
+                "1|SEC|IBM||\n");
+    d.dir.Write("symboldata.txt", "AAPL|181.10|184.20|183.35|2.15|124.17|199.62|15:59:58||\n"
+                                  "MSFT|326.50|331.80|327.73|-3.02|245.61|366.78|15:59:59||\n"
+                                  "JPM|145.02|147.10|146.38|0.87|123.11|159.38|15:59:57||\n"
+                                  "IBM|139.80|141.55|140.71|0.41|115.55|153.21|15:59:59||\n"
+                                  "VOD.L|0.71|0.73|0.72|-0.01|||16:35:01||\n");
+    d.Open();
+    d.dialog->MoveWindow(RECT{40, 40, 40 + 1180, 40 + 460});
+    QWidget* top = WidgetOf(d.dialog->Handle());
+    ASSERT_NE(top, nullptr);
+    d.RunUntil([] { return false; }, 100);
+    QWidget* totals = WidgetOf(d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->Handle());
+    ASSERT_NE(totals, nullptr);
+    EXPECT_TRUE(totals->isVisible());
+    const RECT gridRect = d.dialog->GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect();
+    const RECT oneLine = d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->GetWindowRect();
+    EXPECT_LT(gridRect.bottom, oneLine.top);
+    d.dialog->GetControl<myGridCtrl>(IDC_QUOTE_GRID)->ScrollColumnIntoView(quote_grid::kTotalGain);
+    d.RunUntil([] { return false; }, 100);
+    qt_testing::SaveScreenshot(*top, "main_window_holdings");
+
+    // At the window's first size the long line wraps onto a second line.
+    d.dialog->MoveWindow(RECT{40, 40, 40 + 662, 40 + 257});
+    d.RunUntil([] { return false; }, 100);
+    const RECT wrapped = d.dialog->GetDlgItem(IDC_HOLDINGS_TOTALS)->GetWindowRect();
+    EXPECT_LT(d.dialog->GetDlgItem(IDC_QUOTE_GRID)->GetWindowRect().bottom, wrapped.top);
+    EXPECT_EQ(wrapped.Height(), 2 * oneLine.Height());
+    qt_testing::SaveScreenshot(*top, "main_window_holdings_first_size");
+
+    d.dialog->GetControl<CComboBox>(IDC_PORTFOLIO_COMBO)->ChooseItem(1);
+    d.RunUntil([] { return false; }, 100);
+    EXPECT_FALSE(totals->isVisible());
+    qt_testing::SaveScreenshot(*top, "main_window_without_holdings");
 }
 
 TEST_F(MainWindowQtTest, FailureMessage)

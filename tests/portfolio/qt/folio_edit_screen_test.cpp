@@ -103,6 +103,32 @@ TEST_F(FolioOnScreenTest, ClickTypeEnterStoresTheUpperCasedSymbol)
     EXPECT_TRUE(dialog->RowsChanged());
 }
 
+TEST_F(FolioOnScreenTest, SharesAreTypedBetweenPriceAndNotes)
+{
+    // The Shares cell stands right of the price, left of the notes.
+    RECT price;
+    RECT sharesCell;
+    RECT notes;
+    dialog->rowGrid.GetSubItemRect(0, 2, price);
+    dialog->rowGrid.GetSubItemRect(0, 4, sharesCell);
+    dialog->rowGrid.GetSubItemRect(0, 3, notes);
+    EXPECT_EQ(sharesCell.left, price.right);
+    EXPECT_EQ(notes.left, sharesCell.right);
+    QLineEdit* editor = ClickCell(0, 4);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "12.50");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(dialog->rowGrid.GetItemText(0, 4), u"12.5");
+    editor = ClickCell(1, 4);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "0.125");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(prompter.Boxes().empty());
+    qt_testing::SaveScreenshot(*WidgetOf(dialog->Handle()), "folio_edit_shares");
+}
+
 TEST_F(FolioOnScreenTest, EscapeRestoresTheOldText)
 {
     // IBM's note "blue": a cell with text, so a cleared cell would show.
