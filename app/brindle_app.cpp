@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "app/demo.h"
 #include "app/driven_dlg.h"
+#include "app/first_start.h"
 #include "app/history_print.h"
 #include "app/scripted_run.h"
 #include "platform/inet/internet.h"
@@ -57,6 +58,9 @@ bool CBrindleApp::InitInstance()
 
     SetProfileName(platform::ProgramBaseName(kMainWindowCaption));
     SetRegistryKey(kRegistryKeyWord);
+    // Told before anything is written: the demo writes settings of its own,
+    // and closing the window writes its placement.
+    const bool firstSteps = OffersFirstSteps(options, onScreen, platform::AppProfile(), ".");
     if (options.demo)
         DemoEnvironment::WriteSettings(platform::AppProfile());
     LoadSettings();
@@ -83,10 +87,12 @@ bool CBrindleApp::InitInstance()
     }
     {
         // The demo shows the program at work at once: quotes are asked for
-        // as soon as the window is open.
+        // as soon as the window is open. A new user is offered the way to
+        // a key and symbols over the open window.
         CDrivenBrindleDlg dialog(
             dataStore, settings, nullptr,
             options.demo ? std::function<void()>([&dialog] { dialog.Click(IDC_PRICE_REFRESH); })
+            : firstSteps ? std::function<void()>([&dialog] { dialog.OfferFirstSteps(); })
                          : std::function<void()>());
         mainWindow = &dialog;
         dialog.DoModal();

@@ -29,6 +29,8 @@ public:
     // What the command line asks of this run, and the exit code it ends with.
     CommandLine options;
     int exitCode = kExitOk;
+    // The windows are on screen (not the headless backend).
+    bool onScreen = false;
 };
 
 // The one application object.

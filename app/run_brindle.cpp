@@ -3,6 +3,7 @@
 #include "app/data_folder.h"
 #include "app/demo.h"
 
+#include "platform/ui/active_window.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/window.h"
 
@@ -26,15 +27,48 @@ public:
     platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,
                                  platform::LPARAM lParam) override
     {
-        if (message != kSignalMessage)
-            return Window::WindowProc(message, wParam, lParam);
-        if (!theApp.mainWindow)
-            std::_Exit(0); // nothing open yet: nothing to save either
-        platform::PostMessage(theApp.mainWindow->Handle(), platform::WM_CLOSE, 0, 0);
-        return 0;
+        if (message == kSignalMessage)
+        {
+            if (!theApp.mainWindow)
+                std::_Exit(0); // nothing open yet: nothing to save either
+            CloseWindows(0);
+            return 0;
+        }
+        if (message == kCloseAgainMessage)
+        {
+            if (theApp.mainWindow)
+                CloseWindows(wParam);
+            return 0;
+        }
+        return Window::WindowProc(message, wParam, lParam);
     }
 
     static constexpr platform::UINT kSignalMessage = platform::WM_APP + 1;
+
+private:
+    // A dialog open over the main window (Setup, Portfolio Config, the
+    // first-start offer) is closed first, as its close box would, so that
+    // its modal loop returns; the main window is closed once. A few rounds
+    // more catch a dialog that opened meanwhile (one whose task was queued
+    // before the signal came).
+    void CloseWindows(platform::WPARAM round)
+    {
+        const platform::HWND main = theApp.mainWindow->Handle();
+        const platform::HWND active = platform::GetActiveWindow();
+        if (active && active != main)
+            platform::PostMessage(active, platform::WM_CLOSE, 0, 0);
+        else if (!mainClosed)
+        {
+            mainClosed = true;
+            platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
+        }
+        if (round < kRounds)
+            platform::PostMessage(Handle(), kCloseAgainMessage, round + 1, 0);
+    }
+
+    static constexpr platform::UINT kCloseAgainMessage = platform::WM_APP + 2;
+    static constexpr platform::WPARAM kRounds = 16;
+    bool mainClosed = false;
 };
 
 // SIGINT, SIGTERM and SIGHUP are blocked in this thread before any other
@@ -147,6 +181,7 @@ int RunBrindle(int argc, char** argv, ScreenOpener openScreen)
     signalWindow.Create(platform::CreateParams{.parent = platform::HWND_MESSAGE});
     StartSignalWatcher(signals, signalWindow.Handle());
     theApp.options = options;
+    theApp.onScreen = screen != nullptr;
     theApp.InitInstance();
     return theApp.exitCode;
 }

@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "app/driven_dlg.h"
 #include "app/grid_print.h"
+#include "mainwnd/first_steps.h"
 #include "platform/profile/profile_store.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/control_codes.h"
@@ -457,9 +458,10 @@ private:
             return kExitOk;
         if (!anyRequested)
         {
-            // A blank key has said so already; an empty portfolio says nothing.
+            // A blank key has said so already; an empty portfolio says what
+            // the window's status line says.
             if (prompter.shown == 0)
-                SayToUser("nothing to request: the portfolio has no symbol rows");
+                SayToUser(Utf16ToUtf8(kNoSymbolsText));
             return kExitNothingRequested;
         }
         return anyProblem ? kExitFailed : kExitOk;

@@ -255,6 +255,7 @@ void CBrindleDlg::OnDataSourceChanged()
     settings.dataSource = dataSourceCombo.GetCurSel();
     AppProfile().WriteProfileInt(settings_names::kSection, settings_names::kDataSrc,
                                  settings.dataSource);
+    UpdateEmptyGridText();
 }
 
 void CBrindleDlg::OnEditPortfolios()
@@ -268,17 +269,22 @@ void CBrindleDlg::OnEditPortfolios()
     GotoDlgCtrl(&quoteGrid);
 }
 
-void CBrindleDlg::OnSetup()
+void CBrindleDlg::OnSetup(int focusId)
 {
-    // The new settings take effect where they are next read.
+    // The new settings take effect where they are next read; only an empty
+    // grid's advice follows the key at once.
     CSetUp setup(settings, AppProfile(), Handle());
+    if (focusId != 0)
+        setup.FocusOnOpen(focusId);
     setup.DoModal();
     ApplyColourScheme();
+    UpdateEmptyGridText();
     GotoDlgCtrl(&quoteGrid);
 }
 
 void CBrindleDlg::RefreshGrid()
 {
+    UpdateEmptyGridText();
     quoteGrid.FillQuoteGrid(store, static_cast<unsigned>(settings.folio));
     MarkStaleRows();
     ShowTotals();

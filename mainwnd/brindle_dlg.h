@@ -153,6 +153,10 @@ public:
     void OpenChart(int row);
     ChartWindows& Charts();
 
+    // The first-start offer: asks, once, whether to enter an API key or add
+    // symbols now, stores that it was answered and opens what was chosen.
+    void OfferFirstSteps();
+
     // Quote history, quote age and market state.
     // The history that replies are kept in (none: nothing is kept); set
     // before the dialog opens. Quote times of symbols already stored are
@@ -191,7 +195,11 @@ private:
     void OnPortfolioChanged();
     void OnDataSourceChanged();
     void OnEditPortfolios();
-    void OnSetup();
+    // Runs Setup; with `focusId`, that control has the focus when it opens.
+    void OnSetup(int focusId = 0);
+    // What the grid says while the portfolio has no rows: it follows the
+    // chosen service's key.
+    void UpdateEmptyGridText();
     void OpenHelp();
     // Asks whether the running FinnHub batch may be abandoned; false on No.
     bool ConfirmFinnHubRestart();

@@ -1,5 +1,7 @@
 #include "mainwnd/request_addresses.h"
 
+#include "res/sign_up_pages.h"
+
 namespace
 {
 
@@ -10,9 +12,6 @@ std::u16string Decimal(std::time_t value)
 }
 
 constexpr std::u16string_view kFinnHubMetricPath = u"/api/v1/stock/metric?symbol=";
-constexpr std::u16string_view kFinnHubSignUp = u"finnhub.io/register";
-constexpr std::u16string_view kAlphaVantageKeyPage =
-    u"https://www.alphavantage.co/support/#api-key";
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // time-out.
 #include "mainwnd/brindle_dlg.h"
 
+#include "mainwnd/first_steps.h"
 #include "mainwnd/request_addresses.h"
 #include "platform/text/code_page.h"
 #include "platform/ui/clock.h"
@@ -115,7 +116,10 @@ void CBrindleDlg::PriceRefresh(bool automatic)
         CollectSymbols(avSymbols, avBatch.avSymbolCount);
     }
     if (avBatch.avSymbolCount == 0 && fh.symbolCount == 0)
+    {
+        statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
+    }
     StartMarketStatus(); // once per batch at most, and not within minutes of the last
     if (source == 0)
         StartFinnHubQuotes();
@@ -137,7 +141,10 @@ void CBrindleDlg::On52WeekRefresh()
     fh.symbolCount = 0;
     CollectSymbols(fhSymbols, fh.symbolCount);
     if (fh.symbolCount == 0)
+    {
+        statusLabel.SetWindowText(std::u16string(kNoSymbolsText));
         return;
+    }
     StartFinnHub52Week();
     GotoDlgCtrl(&portfolioCombo);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/dialog_template.h"
 #include "res/resource.h"
+#include "res/sign_up_pages.h"
 
 #include <mutex>
 
@@ -39,6 +40,16 @@ ControlTemplate Anchored(ControlTemplate control, Anchor anchor)
 {
     control.anchor = anchor;
     return control;
+}
+
+// The line under a key field that says where a free key comes from, the
+// address as one types it into a browser (no scheme, no "www.").
+ControlTemplate KeyHint(int id, std::u16string_view page, int y)
+{
+    for (std::u16string_view prefix : {u"https://", u"www."})
+        if (page.starts_with(prefix))
+            page.remove_prefix(prefix.size());
+    return LText(id, u"Free key: " + std::u16string(page), 19, y, 160, 8, SS_NOPREFIX);
 }
 
 DialogTemplate AboutBox()
@@ -114,9 +125,11 @@ DialogTemplate SetupDialog()
             GroupBox(u" API Keys: ", 7, 6, 174, 84),
             LText(IDC_STATIC, u"FinnHub:" + Blanks(20) + u"( 60 - sym/min. )", 19, 18, 147, 8),
             EditText(IDC_FH_APIKEY, 19, 30, 150, 14, ES_AUTOHSCROLL),
+            KeyHint(IDC_FH_KEY_HINT, kFinnHubSignUp, 45),
             LText(IDC_STATIC, u"Alpha Vantage:" + Blanks(10) + u"(  5 - sym/min. )", 19, 54, 146,
                   8),
             EditText(IDC_AV_APIKEY, 19, 66, 150, 14, ES_AUTOHSCROLL),
+            KeyHint(IDC_AV_KEY_HINT, kAlphaVantageKeyPage, 81),
             GroupBox(u" FH + AV Delay Handling: ", 192, 6, 126, 84),
             EditText(IDC_WAIT_SECS, 204, 25, 24, 14),
             LText(IDC_STATIC, u"Error Timeout Seconds\n(Zero = No Timeout)", 232, 24, 78, 18),
@@ -186,6 +199,28 @@ DialogTemplate FolioEditDialog()
         }};
 }
 
+// Offered once, on the first start of a fresh account.
+DialogTemplate FirstStepsDialog()
+{
+    return DialogTemplate{
+        .id = IDD_FIRST_STEPS,
+        .caption = u"Welcome to Brindle",
+        .width = 262,
+        .height = 86,
+        .style = kModalDialog,
+        .controls = {
+            LText(IDC_FIRST_STEPS_TEXT,
+                  u"Brindle shows stock quotes from FinnHub or AlphaVantage for the symbols of "
+                  u"your portfolios. It needs a free API key of one of them, entered in Setup, "
+                  u"and the symbols you follow, added with Edit.\n\nTo see it at work first, "
+                  u"without a key, start it as:  brindle --demo",
+                  10, 8, 242, 48, SS_NOPREFIX),
+            DefPushButton(IDC_ENTER_API_KEY, u"Enter API key...", 10, 64, 70, 14, WS_GROUP),
+            PushButton(IDC_ADD_SYMBOLS, u"Add symbols...", 86, 64, 70, 14),
+            PushButton(IDCANCEL, u"Not now", 202, 64, 50, 14),
+        }};
+}
+
 } // namespace
 
 void LoadBrindleResources()
@@ -198,6 +233,7 @@ void LoadBrindleResources()
                        RegisterDialogTemplate(MainDialog());
                        RegisterDialogTemplate(SetupDialog());
                        RegisterDialogTemplate(FolioEditDialog());
+                       RegisterDialogTemplate(FirstStepsDialog());
                        RegisterString(IDS_ABOUTBOX, u"&About Brindle...");
                    });
 }

@@ -76,3 +76,13 @@ inline constexpr int IDC_ADD_ROW = 1014;
 inline constexpr int IDC_DELETE_ROW = 1015;
 inline constexpr int IDC_ROW_UP = 1016;
 inline constexpr int IDC_ROW_DOWN = 1017;
+
+// Setup dialog (134): where each free key comes from, under its field.
+inline constexpr int IDC_FH_KEY_HINT = 1090;
+inline constexpr int IDC_AV_KEY_HINT = 1091;
+
+// The first-start offer (160), shown once on a fresh account.
+inline constexpr unsigned IDD_FIRST_STEPS = 160;
+inline constexpr int IDC_FIRST_STEPS_TEXT = 1001;
+inline constexpr int IDC_ENTER_API_KEY = 1002;
+inline constexpr int IDC_ADD_SYMBOLS = 1003;

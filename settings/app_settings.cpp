@@ -30,3 +30,12 @@ AppSettings ReadAppSettings(const platform::ProfileStore& store)
     s.colours = number(kColours, 0);
     return s;
 }
+
+std::u16string TrimmedKey(std::u16string_view key)
+{
+    constexpr std::u16string_view kAround = u" \t\r\n\v\f\u00A0\u200B\uFEFF";
+    const std::size_t first = key.find_first_not_of(kAround);
+    if (first == std::u16string_view::npos)
+        return {};
+    return std::u16string(key.substr(first, key.find_last_not_of(kAround) - first + 1));
+}

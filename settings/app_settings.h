@@ -65,11 +65,18 @@ inline constexpr int kDefaultAvPerDay = 25;
 inline constexpr std::u16string_view kStaleMinutes = u"StaleMinutes";
 inline constexpr std::u16string_view kAutoRefreshMins = u"AutoRefreshMins";
 inline constexpr std::u16string_view kColours = u"Colours";
+// 1 once the first-start offer has had an answer.
+inline constexpr std::u16string_view kFirstRunDone = u"FirstRunDone";
 inline constexpr std::u16string_view kPlacementSection = u"ScreenPosition";
 inline constexpr std::u16string_view kPlacement = u"WP";
 // The placement of the chart window closed last, in kPlacementSection.
 inline constexpr std::u16string_view kChartPlacement = u"ChartWP";
 } // namespace settings_names
+
+// An API key as pasted, without the blanks, tabs and line breaks around it
+// (web pages add no-break and zero-width spaces too); inside it nothing
+// changes.
+std::u16string TrimmedKey(std::u16string_view key);
 
 // Reads every setting from `store` in the order the program always has,
 // with the defaults for absent values and no range checks. The FinnHub

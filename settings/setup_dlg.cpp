@@ -21,9 +21,19 @@ CSetUp::CSetUp(AppSettings& appSettings, ProfileStore& settingsStore, HWND owner
 {
 }
 
+void CSetUp::FocusOnOpen(int id)
+{
+    focusOnOpen = id;
+}
+
 bool CSetUp::OnInitDialog()
 {
     ExchangeSettings(false);
+    if (Window* control = focusOnOpen != 0 ? GetDlgItem(focusOnOpen) : nullptr)
+    {
+        GotoDlgCtrl(control);
+        return false;
+    }
     return true;
 }
 
@@ -78,7 +88,9 @@ bool CSetUp::ExchangeSettings(bool save)
     }
     if (!UpdateData(true))
         return false;
-    // Keys are kept as typed, blanks included, on purpose: nothing is trimmed.
+    // A pasted key often brings a blank or a line break along.
+    fhApiKey = TrimmedKey(fhApiKey);
+    avApiKey = TrimmedKey(avApiKey);
     settings.fhApiKey = fhApiKey;
     settings.avApiKey = avApiKey;
     settings.showErrors = showErrors;

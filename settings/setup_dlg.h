@@ -24,9 +24,13 @@ public:
     CSetUp(AppSettings& appSettings, platform::ProfileStore& settingsStore,
            platform::HWND ownerWindow = {});
 
+    // The control that has the focus when the dialog opens (the first one
+    // in tab order unless this is called before).
+    void FocusOnOpen(int id);
+
     // Load: the settings into the dialog's fields and its controls. Save:
     // the controls read and checked into the fields, then into the settings
-    // (symbols upper-cased); false, with the settings unchanged, when a
+    // (keys trimmed, symbols upper-cased); false, with the settings unchanged, when a
     // number was refused.
     bool ExchangeSettings(bool save);
 
@@ -57,4 +61,5 @@ private:
     int avPerDay = 0;
     int staleMinutes = 0;
     int autoRefreshMins = 0;
+    int focusOnOpen = 0;
 };

@@ -214,7 +214,8 @@ public:
         painter.setFont(widget.font());
         currentFont = nullptr;
         painter.setPen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
-        painter.drawText(ToQRect(r), Qt::AlignCenter | Qt::TextSingleLine, ToQString(text));
+        // Line breaks in the markup start new lines, each centred.
+        painter.drawText(ToQRect(r), Qt::AlignCenter, ToQString(text));
     }
 
     void HeaderItem(int, const RECT& r, std::u16string_view text, int format) override

@@ -189,9 +189,11 @@ void CEdit::Paste()
 {
     if (std::optional<std::u16string> pasted = GetClipboardText())
     {
-        // A single line takes the pasted up to the first line break.
-        const size_t lineEnd = pasted->find_first_of(u"\r\n");
-        InsertTyped(std::u16string_view(*pasted).substr(0, lineEnd));
+        // A single line takes the pasted text's first line; line breaks
+        // before it (a line copied whole from a page) are left out.
+        std::u16string_view lines(*pasted);
+        lines.remove_prefix(std::min(lines.find_first_not_of(u"\r\n"), lines.size()));
+        InsertTyped(lines.substr(0, lines.find_first_of(u"\r\n")));
     }
 }
 

@@ -429,13 +429,16 @@ TEST_F(BrindleDlgTest, CommandsThatIssueNothing)
                                       u"Key at:\nhttps://finnhub.io/register";
     const std::u16string avKey = u"AlphaVantage API Key is Blank.  (use Setup)\n\nGet your Free "
                                  u"Key at:\nhttps://www.alphavantage.co/support/#api-key";
+    // Nothing to collect is never met with silence.
+    const std::u16string noSymbols = u"No symbols in this portfolio: add some with Edit";
     auto blankFh = [](AppSettings& s) { s.fhApiKey.clear(); };
     auto blankAv = [](AppSettings& s) { s.avApiKey.clear(); };
     auto none = [](AppSettings&) {};
     const Case cases[] = {
-        {"no rows", {}, none, 0, IDC_PRICE_REFRESH, u"", u""},
-        {"comment rows only", {"-Tech", "--"}, none, 1, IDC_PRICE_REFRESH, u"", u""},
-        {"comment rows, 52 weeks", {"-Tech"}, none, 0, IDC_52W_REFRESH, u"", u""},
+        {"no rows", {}, none, 0, IDC_PRICE_REFRESH, u"", noSymbols},
+        {"comment rows only", {"-Tech", "--"}, none, 1, IDC_PRICE_REFRESH, u"", noSymbols},
+        {"comment rows, 52 weeks", {"-Tech"}, none, 0, IDC_52W_REFRESH, u"", noSymbols},
+        {"no rows, 52 weeks, key blank", {}, blankFh, 0, IDC_52W_REFRESH, u"", noSymbols},
         {"52 weeks from AlphaVantage",
          {"AAPL"},
          none,

@@ -447,7 +447,7 @@ TEST_F(ScriptedRunTest, NothingThatCanBeRequestedEndsWithFour)
     };
     const Case cases[] = {
         {{"--refresh=quotes", "--portfolio=Notes"},
-         "nothing to request: the portfolio has no symbol rows"},
+         "No symbols in this portfolio: add some with Edit"},
         {{"--refresh=52w", "--source=alphavantage"}, "Data Source must be FunnHub for this."},
     };
     for (const Case& c : cases)

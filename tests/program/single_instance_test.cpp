@@ -134,6 +134,28 @@ TEST(SingleInstance, OnlyTheCopyOnScreenLoadsQt)
 #endif
 }
 
+#if BRINDLE_WITH_QT
+// The first start on screen opens the offer over the main window; a closing
+// signal closes both, and the program ends as usual.
+TEST(SingleInstance, AClosingSignalEndsTheRunWithADialogOpen)
+{
+    testing_support::TempDir dir;
+    testing_support::ScopedEnv config("BRINDLE_CONFIG_DIR", (dir / "config").string());
+    testing_support::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_FALSE(LockHeldElsewhere()) << "another Brindle runs on this machine";
+    Program first(dir.Path(), dir / "screen.out", nullptr);
+    // The grid stores its layout names as the window opens; the offer is
+    // queued by then.
+    ASSERT_TRUE(
+        WaitUntil([&] { return std::filesystem::exists(dir / "config" / "brindle.reg"); }, 10s));
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitExit(10s), 0);
+    std::ifstream in(dir / "config" / "brindle.reg");
+    const std::string settings(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(settings.find("\"WP\"=hex:"), std::string::npos) << settings;
+}
+#endif
+
 TEST(SingleInstance, LockInProcessRefusesSecondHolder)
 {
     platform::InstanceLock first("brindle-test-lock-in-process");

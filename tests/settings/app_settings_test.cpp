@@ -80,6 +80,21 @@ TEST(AppSettings, StoredValuesAreTakenWithoutRangeChecks)
     EXPECT_EQ(s.avPerDay, -3);
 }
 
+TEST(AppSettings, TrimmedKeyDropsOnlyWhatSurroundsTheKey)
+{
+    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+        {u"", u""},
+        {u" \r\n\t\v\f\u00A0\u200B\uFEFF", u""},
+        {u"abc", u"abc"},
+        {u"\n abc \r\n", u"abc"},
+        {u"\u00A0a b\tc\u200B", u"a b\tc"},
+        {u"x", u"x"},
+        {u" x", u"x"},
+    };
+    for (const auto& [pasted, kept] : cases)
+        EXPECT_EQ(TrimmedKey(pasted), kept);
+}
+
 TEST(WindowPlacementRecord, RoundTripsThroughItsFortyFourBytes)
 {
     platform::WINDOWPLACEMENT wp;

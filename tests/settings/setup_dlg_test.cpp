@@ -5,6 +5,7 @@
 
 #include "platform/profile/profile_store.h"
 #include "platform/ui/button.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/input.h"
@@ -253,7 +254,7 @@ TEST_F(SetupTest, OkStoresEveryControlAndWritesTheFile)
     ASSERT_TRUE(dialog->IsEnded());
     EXPECT_TRUE(prompter.Boxes().empty());
 
-    EXPECT_EQ(settings.fhApiKey, u" fh key "); // as typed, not trimmed
+    EXPECT_EQ(settings.fhApiKey, u"fh key"); // the blanks around it go, not the one inside
     EXPECT_EQ(settings.avApiKey, u"AV");
     EXPECT_EQ(settings.showErrors, 0);
     EXPECT_EQ(settings.tickersOnStart, 1);
@@ -270,7 +271,7 @@ TEST_F(SetupTest, OkStoresEveryControlAndWritesTheFile)
     EXPECT_EQ(settings.fhPacingMs, 500);
 
     const AppSettings reread = Reread();
-    EXPECT_EQ(reread.fhApiKey, u" fh key ");
+    EXPECT_EQ(reread.fhApiKey, u"fh key");
     EXPECT_EQ(reread.avWaitSecs, 45);
     EXPECT_EQ(reread.topSource, -1);
     EXPECT_EQ(reread.topSymbols[1], u"AAPL");
@@ -386,6 +387,90 @@ TEST_F(SetupTest, KeysNeverReachAMessageOrStandardError)
     for (const auto& box : prompter.Boxes())
         EXPECT_EQ(box.text.find(u"SECRET"), std::u16string::npos);
     EXPECT_EQ(settings.fhApiKey, u"SECRET-FH-1234");
+}
+
+// A key pasted with blanks or line breaks around it is stored without
+// them, in memory and in the file; what is inside the key stays.
+TEST_F(SetupTest, KeysAreStoredWithoutTheBlanksAroundThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string held; // the field's text when OK is pressed
+        std::u16string stored;
+    };
+    const Case cases[] = {
+        {"blanks", u"  c1a2b3  ", u"c1a2b3"},
+        {"line breaks", u"\r\nc1a2b3\r\n", u"c1a2b3"},
+        {"tab and no-break space", u"\tc1a2b3\u00A0", u"c1a2b3"},
+        {"zero-width space and byte order mark", u"\uFEFFc1a2b3\u200B", u"c1a2b3"},
+        {"a blank inside stays", u" c1 a2 ", u"c1 a2"},
+        {"blanks only", u" \t ", u""},
+        {"nothing to trim", u"c1a2b3", u"c1a2b3"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Open();
+        Edit(IDC_FH_APIKEY).SetWindowText(c.held);
+        Edit(IDC_AV_APIKEY).SetWindowText(c.held);
+        Button(IDOK).Click();
+        ASSERT_TRUE(dialog->IsEnded());
+        EXPECT_EQ(settings.fhApiKey, c.stored);
+        EXPECT_EQ(settings.avApiKey, c.stored);
+        EXPECT_EQ(Reread().fhApiKey, c.stored);
+        EXPECT_EQ(Reread().avApiKey, c.stored);
+    }
+
+    // Pasted with Ctrl+V: the line break before the key does not empty the
+    // field, the blank after it is not stored.
+    Open();
+    SetClipboardText(u"\r\nc1a2b3 \r\n");
+    SetFocus(Edit(IDC_FH_APIKEY).Handle());
+    PressKey('A', MOD_CONTROL);
+    PressKey('V', MOD_CONTROL);
+    Button(IDOK).Click();
+    EXPECT_EQ(settings.fhApiKey, u"c1a2b3");
+    EmptyClipboard();
+}
+
+// Opened for a key, Setup puts the focus in that key's field with its text
+// chosen, so that a paste replaces it; under each key field it says where
+// a free key comes from.
+TEST_F(SetupTest, KeyFieldsCanBeFocusedOnOpenAndSayWhereFreeKeysAre)
+{
+    settings.fhApiKey = u"old-fh";
+    settings.avApiKey = u"old-av";
+    for (int field : {IDC_FH_APIKEY, IDC_AV_APIKEY})
+    {
+        SCOPED_TRACE(field);
+        dialog = std::make_unique<CSetUp>(settings, *store);
+        dialog->FocusOnOpen(field);
+        ASSERT_TRUE(dialog->CreateFromTemplate());
+        EXPECT_EQ(GetFocus(), Edit(field).Handle());
+        EXPECT_EQ(Edit(field).GetSel(), (std::pair<int, int>{0, 6}));
+    }
+    struct Hint
+    {
+        int id;
+        int field;
+        std::u16string_view text;
+    };
+    for (const Hint& hint :
+         {Hint{IDC_FH_KEY_HINT, IDC_FH_APIKEY, u"Free key: finnhub.io/register"},
+          Hint{IDC_AV_KEY_HINT, IDC_AV_APIKEY, u"Free key: alphavantage.co/support/#api-key"}})
+    {
+        Window* shown = dialog->GetDlgItem(hint.id);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetWindowText(), hint.text);
+        EXPECT_TRUE(shown->IsWindowVisible());
+        // Right under its own field.
+        const RECT field = Edit(hint.field).GetWindowRect();
+        const RECT under = shown->GetWindowRect();
+        EXPECT_GE(under.top, field.bottom);
+        EXPECT_LT(under.top - field.bottom, field.Height());
+        EXPECT_EQ(under.left, field.left);
+    }
 }
 
 // Run modally as the main window does: OK returns IDOK, the settings file

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -51,6 +52,27 @@ void SaveImage(const QImage& image, const std::string& name)
     const QString path = QString::fromStdString(ScreenshotPath(name));
     QDir().mkpath(QFileInfo(path).absolutePath());
     EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+}
+
+std::string Misfit(const QWidget& widget, const QRect& area, const QString& text, bool wraps)
+{
+    const QFontMetrics metrics(widget.font());
+    if (!wraps && !text.contains(u'\n'))
+    {
+        const int width = metrics.horizontalAdvance(text);
+        if (width <= area.width() && metrics.height() <= area.height())
+            return {};
+        return std::to_string(width) + "x" + std::to_string(metrics.height()) +
+               " on one line, in " + std::to_string(area.width()) + "x" +
+               std::to_string(area.height());
+    }
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, area.width(), 0x3FFF), wraps ? Qt::TextWordWrap : 0, text);
+    if (needed.width() <= area.width() && needed.height() <= area.height())
+        return {};
+    return std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
+           (wraps ? " wrapped" : " in lines") + ", in " + std::to_string(area.width()) + "x" +
+           std::to_string(area.height());
 }
 
 QtTest::QtTest()

@@ -13,6 +13,8 @@
 #include <string>
 
 class QImage;
+class QRect;
+class QString;
 class QWidget;
 
 namespace qt_testing
@@ -28,6 +30,12 @@ std::string ScreenshotPath(const std::string& name);
 void SaveScreenshot(QWidget& widget, const std::string& name);
 // Saves a picture made by the test.
 void SaveImage(const QImage& image, const std::string& name);
+
+// Why `text` does not fit `area` in the widget's font: empty when it fits.
+// Wrapping text may take more lines, as long as each word fits the width
+// and all lines fit the height; without wrapping, only its line breaks
+// start new lines.
+std::string Misfit(const QWidget& widget, const QRect& area, const QString& text, bool wraps);
 
 // Calls `onMessage` for every message after creation.
 class ScriptedWindow final : public platform::Window

@@ -302,6 +302,11 @@ TEST(EditTest, CopyCutAndPasteGoThroughTheClipboard)
     SetClipboardText(u"xyz\r\nsecond line");
     PressKey('V', MOD_CONTROL);
     EXPECT_EQ(edit.GetWindowText(), u"abc xyz");
+    // Line breaks before the first line are left out.
+    SetClipboardText(u"\r\n\n key \r\nsecond line");
+    PressKey('A', MOD_CONTROL);
+    PressKey('V', MOD_CONTROL);
+    EXPECT_EQ(edit.GetWindowText(), u" key ");
     EmptyClipboard();
     EXPECT_FALSE(GetClipboardText().has_value());
 }

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +27,8 @@ using ProgramTemplatesTest = qt_testing::QtTest;
 constexpr std::pair<UINT, const char*> kTemplates[] = {{IDD_BRINDLE_DIALOG, "template_main"},
                                                        {IDD_SETUP, "template_setup"},
                                                        {IDD_FOLIO_EDIT, "template_folio_edit"},
-                                                       {IDD_ABOUTBOX, "template_about"}};
+                                                       {IDD_ABOUTBOX, "template_about"},
+                                                       {IDD_FIRST_STEPS, "template_first_steps"}};
 
 // The text of a control as shown: "&&" is one "&", a single "&" marks the
 // next letter and is not drawn.
@@ -45,28 +45,6 @@ QString ShownText(const Window& control)
         shown.push_back(raw[i]);
     }
     return QString::fromStdU16String(shown);
-}
-
-// Why `text` does not fit `area` in the widget's font: empty when it fits.
-// Wrapping text may take more lines, as long as each word fits the width
-// and all lines fit the height.
-std::string Misfit(const QWidget& widget, const QRect& area, const QString& text, bool wraps)
-{
-    const QFontMetrics metrics(widget.font());
-    if (wraps)
-    {
-        const QRect needed =
-            metrics.boundingRect(QRect(0, 0, area.width(), 0x3FFF), Qt::TextWordWrap, text);
-        if (needed.width() <= area.width() && needed.height() <= area.height())
-            return {};
-        return std::to_string(needed.width()) + "x" + std::to_string(needed.height()) +
-               " wrapped, in " + std::to_string(area.width()) + "x" + std::to_string(area.height());
-    }
-    const int width = metrics.horizontalAdvance(text);
-    if (width <= area.width() && metrics.height() <= area.height())
-        return {};
-    return std::to_string(width) + "x" + std::to_string(metrics.height()) + " on one line, in " +
-           std::to_string(area.width()) + "x" + std::to_string(area.height());
 }
 
 // The room a control's widget leaves for its text.
@@ -119,7 +97,7 @@ TEST_F(ProgramTemplatesTest, EveryTextFitsItsControl)
             const bool wraps = (control->ClassName() == kStaticClass &&
                                 (control->GetStyle() & SS_TYPEMASK) <= SS_RIGHT) ||
                                (control->GetStyle() & BS_MULTILINE);
-            const std::string misfit = Misfit(*widget, TextArea(*widget), text, wraps);
+            const std::string misfit = qt_testing::Misfit(*widget, TextArea(*widget), text, wraps);
             EXPECT_EQ(misfit, "") << "control " << control->GetDlgCtrlID() << " \""
                                   << text.toStdString() << "\"";
         }
