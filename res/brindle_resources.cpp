@@ -118,8 +118,8 @@ DialogTemplate SetupDialog()
     return DialogTemplate{
         .id = IDD_SETUP,
         .caption = u"Setup",
-        .width = 445,
-        .height = 221,
+        .width = 325,
+        .height = 263,
         .style = kModalDialog,
         .controls = {
             GroupBox(u" API Keys: ", 7, 6, 174, 84),
@@ -160,13 +160,13 @@ DialogTemplate SetupDialog()
             LText(IDC_STATIC, u"&AlphaVantage calls a day\n(0 = no limit)", 168, 172, 96, 18),
             EditText(IDC_AV_PER_DAY, 266, 174, 30, 14),
             // Quote age and auto-refresh.
-            GroupBox(u" Quote Age: ", 329, 6, 109, 84),
-            EditText(IDC_STALE_MINUTES, 339, 25, 24, 14, ES_NUMBER),
-            LText(IDC_STATIC, u"Stale after\n(minutes)", 367, 24, 66, 18),
-            EditText(IDC_AUTO_REFRESH_MINS, 339, 49, 24, 14, ES_NUMBER),
-            LText(IDC_STATIC, u"Auto-refresh every\n(minutes, 0 = off)", 367, 48, 66, 18),
-            PushButton(IDCANCEL, u"Cancel", 243, 201, 36, 14),
-            DefPushButton(IDOK, u"OK", 282, 201, 36, 14),
+            GroupBox(u" Quote Age: ", 7, 200, 311, 36),
+            LText(IDC_STATIC, u"Stale after\n(minutes)", 19, 212, 88, 18),
+            EditText(IDC_STALE_MINUTES, 108, 214, 30, 14, ES_NUMBER),
+            LText(IDC_STATIC, u"Auto-refresh every\n(minutes, 0 = off)", 168, 212, 96, 18),
+            EditText(IDC_AUTO_REFRESH_MINS, 266, 214, 30, 14, ES_NUMBER),
+            PushButton(IDCANCEL, u"Cancel", 243, 243, 36, 14),
+            DefPushButton(IDOK, u"OK", 282, 243, 36, 14),
         }};
 }
 

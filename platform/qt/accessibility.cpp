@@ -374,7 +374,7 @@ bool Overlaps(int firstLow, int firstHigh, int secondLow, int secondHigh)
 // else just right of it, else the nearest just above it and starting where
 // it starts, else any further
 // left on its line (a label for a row of fields); else the caption of the
-// group box around it.
+// group box around it. Only labels in the control's own group box count.
 const Window* LabelOf(const Window& control, const std::vector<const Window*>& statics,
                       const std::vector<const Window*>& groups)
 {
@@ -385,9 +385,24 @@ const Window* LabelOf(const Window& control, const std::vector<const Window*>& s
     const Window* left = nullptr;
     const Window* right = nullptr;
     const Window* above = nullptr;
+    // A label in another group box names a control of its own group, however
+    // close it stands (a hint under a field beside the next group's field).
+    const auto groupOf = [&](const RECT& r) -> const Window*
+    {
+        for (const Window* group : groups)
+        {
+            const RECT g = group->GetWindowRect();
+            if (g.left <= r.left && g.top <= r.top && r.right <= g.right && r.bottom <= g.bottom)
+                return group;
+        }
+        return nullptr;
+    };
+    const Window* controlGroup = groupOf(c);
     for (const Window* label : statics)
     {
         const RECT r = label->GetWindowRect();
+        if (groupOf(r) != controlGroup)
+            continue;
         if (Overlaps(r.top, r.bottom, c.top, bottom))
         {
             if (r.right <= c.left + 2 && (!left || r.right > left->GetWindowRect().right))
@@ -410,13 +425,7 @@ const Window* LabelOf(const Window& control, const std::vector<const Window*>& s
         return above;
     if (left)
         return left;
-    for (const Window* group : groups)
-    {
-        const RECT g = group->GetWindowRect();
-        if (g.left <= c.left && g.top <= c.top && c.right <= g.right && c.bottom <= g.bottom)
-            return group;
-    }
-    return nullptr;
+    return controlGroup;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform;
@@ -53,11 +54,14 @@ protected:
 
     QWidget* GridWidget() const { return WidgetOf(dialog->rowGrid.Handle()); }
 
+    // The middle of the cell's part that the grid shows: a wide last column
+    // runs on past the grid's right edge.
     QPoint CellCentre(int row, int column) const
     {
         RECT cell;
         dialog->rowGrid.GetSubItemRect(row, column, cell);
-        return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        const int right = std::min<int>(cell.right, GridWidget()->width() - 20);
+        return QPoint((cell.left + right) / 2, (cell.top + cell.bottom) / 2);
     }
 
     // A real click on the cell, then the editor's line edit.

@@ -271,7 +271,8 @@ TEST_F(GridOnScreenTest, ProfilesSwitchBackAndForthAndResetRestoresTheDefaults)
 
     WithMenuAt(HeaderCentre(kSymbol), [](QMenu& menu) { ClickAction(menu, "Reset columns"); });
     EXPECT_TRUE(grid->IsColumnShown(kNotes));
-    EXPECT_EQ(Stored(u"GridConfig__Default", u"ColumnCount"), u"17");
+    // The reset layout knows the holding columns after the seventeen.
+    EXPECT_EQ(Stored(u"GridConfig__Default", u"ColumnCount"), u"21");
 }
 
 TEST_F(GridOnScreenTest, GroupedByAColumnAGroupCollapsesOnItsButton)
