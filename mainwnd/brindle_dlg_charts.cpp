@@ -60,8 +60,10 @@ ChartWindows& CBrindleDlg::Charts()
                         return RowOf(quoteGrid, row);
                 return std::nullopt;
             });
-    // The charts read the history the replies are kept in, when there is one.
+    // The charts read the history the replies are kept in, when there is one,
+    // and fetch through the same allowance gates as the batches.
     charts->UseHistory(historyStore);
+    charts->Fetcher().UseGates(&fhGate, &avGate);
     return *charts;
 }
 
