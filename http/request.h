@@ -59,6 +59,16 @@ public:
     // The body bytes received so far; the buffer is left empty.
     std::string TakeReceived() { return receiveBuffer.Take(); }
     std::int32_t BytesReceived() const { return receiveBuffer.bytesReceived.load(); }
+    // Status 200 with the whole body: as long as its Content-Length says,
+    // or read to its end when it named none.
+    bool ArrivedWhole() const
+    {
+        if (statusCode != 200)
+            return false;
+        if (contentLength == 0 && readCompleted.load())
+            return true;
+        return contentLength == BytesReceived();
+    }
 
     // Event 0 handled: the manager lets go of the connect thread.
     void ReleaseConnectThread() { connectThread.reset(); }

@@ -18,15 +18,6 @@ namespace
 constexpr std::time_t kTenYears = 3653 * 86400;
 constexpr UINT_PTR kGateTimer = 1;
 
-bool Succeeded(const HttpRequest& request)
-{
-    if (request.statusCode != 200)
-        return false;
-    if (request.contentLength == 0 && request.readCompleted.load())
-        return true;
-    return request.contentLength == request.BytesReceived();
-}
-
 std::u16string Count(std::uint64_t value)
 {
     const std::string text = std::to_string(value);
@@ -234,7 +225,7 @@ void HistoryFetcher::OnRequestFinished(HttpRequest& request)
                    u"series to a free key: choose it as the Data Source and fetch again.");
         return;
     }
-    if (!Succeeded(request))
+    if (!request.ArrivedWhole())
     {
         End(index, u"No whole answer from " + service + u" (status " +
                        Count(static_cast<std::uint64_t>(std::max(request.statusCode, 0))) +

@@ -39,15 +39,6 @@ RequestSlot* FindSlot(std::span<RequestSlot> slots, std::int32_t requestId)
     return nullptr;
 }
 
-bool Succeeded(const HttpRequest& request)
-{
-    if (request.statusCode != 200)
-        return false;
-    if (request.contentLength == 0 && request.readCompleted.load())
-        return true;
-    return request.contentLength == request.BytesReceived();
-}
-
 // Frees every busy slot and lists their symbols, ", "-separated.
 std::u16string TakeBusySymbols(std::span<RequestSlot> slots)
 {
@@ -134,7 +125,7 @@ void CBrindleDlg::OnRequestFinished(HttpRequest& request)
         return;
     if (RetryLater(request) || FinnHubKeyRefused(request) || FallBackToMetric(request))
         return;
-    if (!Succeeded(request))
+    if (!request.ArrivedWhole())
     {
         if (!TakeAutoRefreshFailure(request))
             OnRequestFailed(request);
